@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <cerrno>
 
 namespace tuji {
 
@@ -25,60 +26,83 @@ std::string Header(std::string_view section) {
     return "[" + std::string(section) + "]";
 }
 
+bool EndsWithLineBreak(std::string_view file) {
+    return !file.empty() && (file.back() == '\n' || file.back() == '\r');
+}
+
+// The start of the line end in front of the line that starts at `lineStart` (> 0).
+size_t BreakBefore(std::string_view file, size_t lineStart) {
+    if (lineStart >= 2 && file[lineStart - 1] == '\n' && file[lineStart - 2] == '\r')
+        return lineStart - 2;
+    return lineStart - 1;
+}
+
 } // namespace
+
+std::string SettingsSaveMessage(const SettingsSaveResult& result) {
+    switch (result.state) {
+    case SettingsSaveState::NotHeld:
+        return T("另一个岚舟·图集工坊正在使用配置文件，本次的配置没有保存。");
+    case SettingsSaveState::Failed:
+        return T("保存配置失败（") + DiskErrorText(result.error) +
+               T("），配置文件保持原样，本次的改动没有保存。");
+    default:
+        return {};
+    }
+}
 
 bool SettingsEngine::Open(std::string_view path, SettingsMode mode) {
     Close();
     path_ = std::string(path);
     mode_ = mode;
     if (mode == SettingsMode::File) {
-        file_ = OpenLockedFile(path);
-        // Read through the locked descriptor, so the copy is what the lock protects.
-        if (file_) {
-            auto bytes = file_->ReadAll();
-            if (bytes)
-                copy_ = std::move(*bytes);
-            else
-                file_.reset();
-        }
-        if (!file_) ReadFileBytes(path, copy_);
-    } else {
-        // The registry mode keeps its values with the memory-only ones: this
-        // program never uses it, and no platform but one has a registry.
-        ReadFileBytes(path, copy_);
-        file_ = MakeMemoryFile(copy_);
+        lockError_ = disk_->Lock(path_ + ".lock", lockHandle_);
+        held_ = lockError_ == 0;
     }
-    return file_ != nullptr;
+    std::string bytes;
+    int error = disk_->ReadWhole(path_, bytes);
+    if (held_ && error == ENOENT) {
+        error = ReplaceWholeFile(*disk_, path_, {});
+    } else if (error == ENOENT) {
+        error = 0;
+    }
+    // A file this engine cannot read (or create) it must not replace either.
+    if (held_ && error != 0) {
+        disk_->Unlock(lockHandle_);
+        lockHandle_ = -1;
+        held_ = false;
+        lockError_ = error;
+    }
+    copy_ = bytes;
+    onDisk_ = std::move(bytes);
+    open_ = held_ || mode != SettingsMode::File;
+    return open_;
 }
 
 void SettingsEngine::Close() {
-    file_.reset();
+    if (held_) disk_->Unlock(lockHandle_);
+    lockHandle_ = -1;
+    held_ = false;
+    open_ = false;
+    lockError_ = 0;
     copy_.clear();
+    onDisk_.clear();
+    unsaved_.clear();
+    sideFilesInMemory_.clear();
+    lastSave_ = {};
 }
 
 void SettingsEngine::Apply(size_t offset, size_t oldLength, std::string_view bytes) {
     copy_.replace(offset, oldLength, bytes);
-    // A file that missed one edit no longer matches the copy's offsets; it is
-    // let go rather than edited at wrong places.
-    if (file_ && !file_->Replace(offset, oldLength, bytes)) file_.reset();
+    changed_ = true;
 }
 
-SettingsPlace SettingsEngine::Find(std::string_view section, std::string_view key, int start,
-                                   bool wantKey) {
-    SettingsPlace place;
-    std::string head = Header(section);
-    for (int s = std::max(start, 1);;) {
-        ProcessPendingEvents();
-        int p = FindText(copy_, head, s);
-        if (p < 0) return place;
-        if (HeaderStartsAt(copy_, p)) {
-            place.header = p;
-            break;
-        }
-        s = p + 1;
-    }
-    place.headerEnd = place.header + int(head.size()) - 1;
-    if (wantKey) FindKeyInSection(copy_, section, key, place);
+SettingsPlace SettingsEngine::Find(std::string_view section, std::string_view key, bool wantKey) {
+    // Not while edits are carried out again on a re-read file: no handler
+    // may see that half-done copy.
+    if (!replaying_) ProcessPendingEvents();
+    SettingsPlace place = FindSectionIn(copy_, section);
+    if (wantKey) FindKeyInSection(copy_, key, place);
     return place;
 }
 
@@ -86,7 +110,14 @@ std::string SettingsEngine::GetValue(std::string_view section, std::string_view 
                                      std::string_view defaultValue) {
     SettingsPlace place = Find(section, key);
     if (!place.hasKey()) return std::string(defaultValue);
-    return copy_.substr(size_t(place.valueStart) - 1, size_t(place.valueEnd - place.valueStart));
+    return copy_.substr(place.valueStart, place.valueEnd - place.valueStart);
+}
+
+std::optional<std::string> SettingsEngine::FindValue(std::string_view section,
+                                                     std::string_view key) {
+    SettingsPlace place = Find(section, key);
+    if (!place.hasKey()) return std::nullopt;
+    return copy_.substr(place.valueStart, place.valueEnd - place.valueStart);
 }
 
 int SettingsEngine::SetValue(std::string_view section, std::string_view key,
@@ -124,12 +155,17 @@ int SettingsEngine::Enqueue(Edit edit) {
     while (!queue_.empty()) {
         Edit next = queue_.front();
         busy_ = true;
+        changed_ = false;
         int result = CarryOut(next);
         queue_.pop_front();
         busy_ = false;
+        // Only edits that changed bytes are carried out again on a re-read file.
+        if (changed_) unsaved_.push_back(std::move(next));
         if (isFirst) first = result;
         isFirst = false;
     }
+    if (batchDepth_ == 0 && held_ && !unsaved_.empty() && !Commit().saved() && first == kEditDone)
+        first = kEditFailed;
     return first;
 }
 
@@ -142,19 +178,19 @@ int SettingsEngine::CarryOut(const Edit& edit) {
     case EditKind::DeleteKey: {
         SettingsPlace place = Find(edit.a, edit.b);
         if (!place.hasKey()) return kEditFailed;
-        Apply(size_t(place.keyLine) - 1, size_t(place.valueEnd - place.keyLine), {});
+        Apply(place.keyBreak, place.valueEnd - place.keyBreak, {});
         return kEditDone;
     }
     case EditKind::RenameSection: {
-        SettingsPlace place = Find(edit.a, {}, 1, false);
+        SettingsPlace place = Find(edit.a, {}, false);
         if (!place.hasSection()) return kEditFailed;
-        Apply(size_t(place.header), edit.a.size(), edit.b);
+        Apply(place.headerStart + 1, edit.a.size(), edit.b);
         return kEditDone;
     }
     case EditKind::RenameKey: {
         SettingsPlace place = Find(edit.a, edit.b);
         if (!place.hasKey()) return kEditFailed;
-        Apply(size_t(place.keyLine) + 1, edit.b.size(), edit.c);
+        Apply(place.keyStart, edit.b.size(), edit.c);
         return kEditDone;
     }
     case EditKind::WholeText:
@@ -166,21 +202,26 @@ int SettingsEngine::CarryOut(const Edit& edit) {
 
 int SettingsEngine::CarryOutSet(const std::string& section, const std::string& key,
                                 const std::string& value) {
-    int start = 1;
     int appends = 0;
     bool keyInserted = false;
     for (;;) {
-        SettingsPlace place = Find(section, key, start);
+        SettingsPlace place = Find(section, key);
         if (!place.hasSection()) {
-            size_t length = copy_.size();
-            Apply(length, 0, (length > 0 ? std::string(kCrLf) : std::string()) + Header(section));
+            // A new section goes at the end, on a line of its own, in the
+            // file's own line end; a file that ends with a line end keeps one.
+            const std::string eol(LineEndOf(copy_));
+            if (copy_.empty())
+                Apply(0, 0, Header(section));
+            else if (EndsWithLineBreak(copy_))
+                Apply(copy_.size(), 0, Header(section) + eol);
+            else
+                Apply(copy_.size(), 0, eol + Header(section));
             if (++appends > kMaxHeaderAppends) {
                 ShowSettingsNotice(SettingsNotice::SectionNotCreated,
                                    T("配置模块出现意外，可能导致无法正常保存！详情请咨询岚舟。"));
                 ShowSettingsNotice(SettingsNotice::FileImage, copy_);
                 return kEditFailed;
             }
-            start = std::max(int(length), 1);
             continue;
         }
         if (!place.hasKey()) {
@@ -188,33 +229,93 @@ int SettingsEngine::CarryOutSet(const std::string& section, const std::string& k
             // (a name holding a line break and a header) would be inserted forever.
             if (keyInserted) return kEditFailed;
             keyInserted = true;
-            Apply(size_t(place.headerEnd), 0, std::string(kCrLf) + key + "=");
-            start = place.header;
+            // After the header line's text, so a note behind its "]" stays on it.
+            Apply(place.headerEnd, 0, std::string(LineEndOf(copy_)) + key + "=");
             continue;
         }
-        size_t at = size_t(place.valueStart) - 1;
-        size_t oldLength = size_t(place.valueEnd - place.valueStart);
+        size_t oldLength = place.valueEnd - place.valueStart;
         // An unchanged value leaves the file alone.
-        if (copy_.compare(at, oldLength, value) != 0) Apply(at, oldLength, value);
+        if (copy_.compare(place.valueStart, oldLength, value) != 0)
+            Apply(place.valueStart, oldLength, value);
         return kEditDone;
     }
 }
 
 int SettingsEngine::CarryOutDeleteSection(const std::string& section) {
-    SettingsPlace place = Find(section, {}, 1, false);
+    SettingsPlace place = Find(section, {}, false);
     if (!place.hasSection()) return kEditFailed;
-    int next = NextHeaderLine(copy_, place.headerEnd + 1);
-    size_t from, to; // 0-based, to exclusive
-    if (place.header == 1) {
-        // The next header moves to the start of the file, without its CR LF.
+    size_t next = NextHeaderLine(copy_, place.headerStart);
+    size_t from, to; // to exclusive
+    if (place.headerStart == 0) {
+        // The next header moves to the start of the file.
         from = 0;
-        to = next < 0 ? copy_.size() : size_t(next) + 1;
+        to = next == SettingsPlace::npos ? copy_.size() : next;
     } else {
-        from = size_t(place.header) - 3;
-        to = next < 0 ? copy_.size() : size_t(next) - 1;
+        from = BreakBefore(copy_, place.headerStart);
+        to = next == SettingsPlace::npos ? copy_.size() : BreakBefore(copy_, next);
     }
     Apply(from, to - from, {});
     return kEditDone;
+}
+
+SettingsSaveResult SettingsEngine::Refusal() const {
+    if (mode_ != SettingsMode::File) return {SettingsSaveState::MemoryOnly, 0};
+    if (lockError_ == EWOULDBLOCK) return {SettingsSaveState::NotHeld, 0};
+    return {SettingsSaveState::Failed, lockError_ != 0 ? lockError_ : EBADF};
+}
+
+void SettingsEngine::NoteFailure(int error) {
+    lastSave_ = {SettingsSaveState::Failed, error};
+    if (batchDepth_ > 0 && batchError_ == 0) batchError_ = error;
+}
+
+SettingsSaveResult SettingsEngine::Commit() {
+    if (!held_) return lastSave_ = Refusal();
+    if (unsaved_.empty()) return lastSave_ = {};
+    std::string disk;
+    int error = disk_->ReadWhole(path_, disk);
+    if (error == 0 && disk != onDisk_) {
+        // Another program changed the file since this one read or wrote it:
+        // its version is the base, and this run's edits are made on it again.
+        copy_ = disk;
+        replaying_ = true;
+        for (const Edit& edit : unsaved_)
+            CarryOut(edit);
+        replaying_ = false;
+        onDisk_ = std::move(disk);
+    } else if (error != 0 && error != ENOENT) {
+        // Unreadable now: replacing it could lose what another program wrote.
+        return lastSave_ = {SettingsSaveState::Failed, error};
+    }
+    error = ReplaceWholeFile(*disk_, path_, copy_);
+    if (error != 0) return lastSave_ = {SettingsSaveState::Failed, error};
+    onDisk_ = copy_;
+    unsaved_.clear();
+    return lastSave_ = {};
+}
+
+SettingsSaveResult SettingsEngine::Save() {
+    if (busy_) return {SettingsSaveState::Pending, 0};
+    return Commit();
+}
+
+SettingsBatch::SettingsBatch(SettingsEngine& engine) : engine_(engine) {
+    if (engine_.batchDepth_++ == 0) engine_.batchError_ = 0;
+}
+
+SettingsBatch::~SettingsBatch() {
+    Finish();
+}
+
+SettingsSaveResult SettingsBatch::Finish() {
+    if (finished_) return engine_.lastSave_;
+    finished_ = true;
+    if (--engine_.batchDepth_ > 0 || engine_.busy_) return {SettingsSaveState::Pending, 0};
+    SettingsSaveResult result = engine_.Commit();
+    if (result.saved() && engine_.batchError_ != 0)
+        result = {SettingsSaveState::Failed, engine_.batchError_};
+    engine_.batchError_ = 0;
+    return engine_.lastSave_ = result;
 }
 
 bool SettingsEngine::SaveCopyAs(std::string_view path) const {
@@ -226,9 +327,9 @@ std::vector<std::string> SettingsEngine::SectionNames() const {
 }
 
 std::vector<std::string> SettingsEngine::KeyNames(std::string_view section) {
-    SettingsPlace place = Find(section, {}, 1, false);
+    SettingsPlace place = Find(section, {}, false);
     if (!place.hasSection()) return {};
-    return KeyNamesIn(copy_, place.header);
+    return KeyNamesIn(copy_, place.headerStart);
 }
 
 std::vector<std::string> SettingsEngine::SectionsWithKey(std::string_view key) {
@@ -245,8 +346,8 @@ std::vector<std::string> SettingsEngine::KeysWithValue(std::string_view section,
     std::vector<std::string> found;
     for (const std::string& key : KeyNames(section)) {
         SettingsPlace place = Find(section, key);
-        if (place.hasKey() && copy_.compare(size_t(place.valueStart) - 1,
-                                            size_t(place.valueEnd - place.valueStart), value) == 0)
+        if (place.hasKey() &&
+            copy_.compare(place.valueStart, place.valueEnd - place.valueStart, value) == 0)
             found.push_back(key);
     }
     return found;
@@ -261,16 +362,38 @@ std::string SettingsEngine::SideFilePath(std::string_view section, std::string_v
 bool SettingsEngine::WriteSideFile(std::string_view section, std::string_view key,
                                    std::string_view bytes) {
     std::string path = SideFilePath(section, key);
-    if (!CreateMissingFolders(path)) return false;
-    return WriteFileAtomic(path, bytes, ReplaceMode::Replace) == AtomicWriteResult::Written;
+    if (!held_) {
+        // Writing it would overwrite what the instance holding the settings keeps.
+        sideFilesInMemory_[path] = std::string(bytes);
+        return true;
+    }
+    std::string existing;
+    if (disk_->ReadWhole(path, existing) == 0 && existing == bytes) return true;
+    int error = disk_->MakeFolder(PathFolder(path, PathForm::File));
+    if (error == 0) error = ReplaceWholeFile(*disk_, path, bytes);
+    if (error != 0) {
+        NoteFailure(error);
+        return false;
+    }
+    return true;
 }
 
 std::string SettingsEngine::ReadSideFile(std::string_view section, std::string_view key,
                                          std::string_view defaultBytes) const {
+    std::string path = SideFilePath(section, key);
     std::string bytes;
-    if (!ReadFileBytes(SideFilePath(section, key), bytes) || bytes.empty())
-        return std::string(defaultBytes);
-    return bytes;
+    auto kept = sideFilesInMemory_.find(path);
+    if (kept != sideFilesInMemory_.end())
+        bytes = kept->second;
+    else if (disk_->ReadWhole(path, bytes) != 0)
+        bytes.clear();
+    return bytes.empty() ? std::string(defaultBytes) : bytes;
+}
+
+bool SettingsEngine::SideFileExists(std::string_view section, std::string_view key) const {
+    std::string path = SideFilePath(section, key);
+    std::string bytes;
+    return sideFilesInMemory_.count(path) > 0 || disk_->ReadWhole(path, bytes) == 0;
 }
 
 } // namespace tuji

@@ -1,104 +1,127 @@
 #include "settings/SettingsLayout.h"
 
 #include "text/Chars.h"
-#include "text/TextOps.h"
 
 namespace tuji {
 
 namespace {
 
-bool CrLfAt(std::string_view file, size_t i) {
-    return i + 1 < file.size() && file[i] == '\r' && file[i + 1] == '\n';
-}
-
-// Walks the line that starts at the boundary `start` to its CR LF (or the end
-// of the file), whose 0-based offset goes to `end`. True when the line is
-// "[", anything, "]" with the "]" a character of its own, not a trail byte.
-bool LineIsHeader(std::string_view file, size_t start, size_t& end) {
+// CR and LF are never part of a double-byte or four-byte character (trail
+// bytes start at 0x30), so lines can be cut byte by byte.
+size_t LineTextEnd(std::string_view file, size_t start) {
     size_t i = start;
-    size_t last = start;
-    while (i < file.size() && !CrLfAt(file, i)) {
-        last = i;
-        i += CharLength(file, i);
-    }
-    end = i;
-    return i > start + 1 && file[start] == '[' && last > start && file[last] == ']';
+    while (i < file.size() && file[i] != '\r' && file[i] != '\n')
+        ++i;
+    return i;
 }
 
-// Calls visit(lineStart, lineEnd, isHeader) for each line, 0-based offsets.
+// "[", anything, and a "]" that is a character of its own, not a trail byte.
+bool LineIsHeader(std::string_view file, size_t start, size_t end) {
+    if (start >= end || file[start] != '[') return false;
+    for (size_t i = start + 1; i < end; i += CharLength(file, i))
+        if (file[i] == ']') return true;
+    return false;
+}
+
+bool LineIsHeaderOf(std::string_view file, size_t start, size_t end, std::string_view section) {
+    size_t length = section.size() + 2;
+    return end - start >= length && file[start] == '[' &&
+           file.compare(start + 1, section.size(), section) == 0 &&
+           file[start + 1 + section.size()] == ']';
+}
+
+// Calls visit(lineStart, textEnd) for each line from `from` (a line start);
 // visit returns false to stop.
-template <class Visit> void ForEachLine(std::string_view file, Visit&& visit) {
-    size_t start = 0;
-    while (start <= file.size()) {
-        size_t end = 0;
-        bool header = LineIsHeader(file, start, end);
-        if (!visit(start, end, header)) return;
-        if (end >= file.size()) return;
-        start = end + 2;
+template <class Visit> void ForEachLine(std::string_view file, size_t from, Visit&& visit) {
+    size_t start = from;
+    for (;;) {
+        size_t end = LineTextEnd(file, start);
+        if (!visit(start, end)) return;
+        size_t next = end + LineBreakLength(file, end);
+        if (next == end) return; // the last line
+        start = next;
     }
 }
 
 } // namespace
 
-bool HeaderLineBetween(std::string_view file, int from, int keyLine) {
-    bool found = false;
-    ForEachLine(file, [&](size_t start, size_t end, bool header) {
-        if (start < 2) return true;   // a header line opens with a CR LF
-        int opening = int(start) - 1; // 1-based position of its CR LF
-        if (opening >= keyLine) return false;
-        if (header && opening >= from && end < file.size() && int(end) + 1 <= keyLine) {
-            found = true;
-            return false;
-        }
-        return true;
-    });
-    return found;
+size_t LineBreakLength(std::string_view file, size_t at) {
+    if (at >= file.size()) return 0;
+    if (file[at] == '\r') return at + 1 < file.size() && file[at + 1] == '\n' ? 2 : 1;
+    return file[at] == '\n' ? 1 : 0;
 }
 
-int NextHeaderLine(std::string_view file, int from) {
-    int next = -1;
-    ForEachLine(file, [&](size_t start, size_t, bool header) {
-        int opening = int(start) - 1;
-        if (start >= 2 && header && opening >= from) {
-            next = opening;
+std::string_view LineEndOf(std::string_view file) {
+    size_t end = LineTextEnd(file, 0);
+    size_t length = LineBreakLength(file, end);
+    return length == 0 ? kCrLf : file.substr(end, length);
+}
+
+SettingsPlace FindSectionIn(std::string_view file, std::string_view section, size_t from) {
+    SettingsPlace place;
+    ForEachLine(file, 0, [&](size_t start, size_t end) {
+        if (start < from || !LineIsHeaderOf(file, start, end, section)) return true;
+        place.headerStart = start;
+        place.headerEnd = end;
+        return false;
+    });
+    return place;
+}
+
+void FindKeyInSection(std::string_view file, std::string_view key, SettingsPlace& place) {
+    if (!place.hasSection()) return;
+    bool first = true;
+    size_t previousEnd = place.headerEnd;
+    ForEachLine(file, place.headerStart, [&](size_t start, size_t end) {
+        if (first) {
+            first = false;
+            return true;
+        }
+        if (LineIsHeader(file, start, end)) return false;
+        if (end - start > key.size() && file.compare(start, key.size(), key) == 0 &&
+            file[start + key.size()] == '=') {
+            place.keyBreak = previousEnd;
+            place.keyStart = start;
+            place.valueStart = start + key.size() + 1;
+            place.valueEnd = end;
             return false;
         }
+        previousEnd = end;
         return true;
+    });
+}
+
+size_t NextHeaderLine(std::string_view file, size_t lineStart) {
+    size_t next = std::string_view::npos;
+    ForEachLine(file, lineStart, [&](size_t start, size_t end) {
+        if (start == lineStart || !LineIsHeader(file, start, end)) return true;
+        next = start;
+        return false;
     });
     return next;
 }
 
-void FindKeyInSection(std::string_view file, std::string_view section, std::string_view key,
-                      SettingsPlace& place) {
-    place.headerEnd = place.header + int(section.size()) + 1;
-    std::string line = std::string(kCrLf) + std::string(key) + "=";
-    int j = FindText(file, line, place.headerEnd);
-    if (j < 0 || HeaderLineBetween(file, place.headerEnd + 1, j)) return;
-    place.keyLine = j;
-    place.valueStart = j + int(line.size());
-    int end = FindText(file, kCrLf, place.valueStart);
-    place.valueEnd = end < 0 ? int(file.size()) + 1 : end;
-}
-
 std::vector<std::string> SectionNamesIn(std::string_view file) {
     std::vector<std::string> names;
-    ForEachLine(file, [&](size_t start, size_t end, bool header) {
-        if (header) names.emplace_back(file.substr(start + 1, end - start - 2));
+    ForEachLine(file, 0, [&](size_t start, size_t end) {
+        if (!LineIsHeader(file, start, end)) return true;
+        size_t close = start + 1;
+        while (file[close] != ']')
+            close += CharLength(file, close);
+        names.emplace_back(file.substr(start + 1, close - start - 1));
         return true;
     });
     return names;
 }
 
-std::vector<std::string> KeyNamesIn(std::string_view file, int header) {
+std::vector<std::string> KeyNamesIn(std::string_view file, size_t headerStart) {
     std::vector<std::string> keys;
-    size_t headerStart = size_t(header) - 1;
-    ForEachLine(file, [&](size_t start, size_t end, bool isHeader) {
-        if (start < headerStart) return true;
+    ForEachLine(file, headerStart, [&](size_t start, size_t end) {
         if (start == headerStart) return true;
-        if (isHeader) return false;
+        if (LineIsHeader(file, start, end)) return false;
         std::string_view line = file.substr(start, end - start);
-        int eq = FindText(line, "=");
-        if (eq > 0) keys.emplace_back(line.substr(0, size_t(eq) - 1));
+        size_t eq = line.find('=');
+        if (eq != std::string_view::npos) keys.emplace_back(line.substr(0, eq));
         return true;
     });
     return keys;

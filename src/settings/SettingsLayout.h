@@ -1,13 +1,17 @@
 #pragma once
 
 // How sections and keys are recognised in the bytes of a settings file.
-// Positions are 1-based byte positions, -1 = not found; every search keeps to
-// character boundaries of the GBK text.
+// Offsets here are 0-based byte offsets into the file.
 //
-//   [Section]<CR LF>key=value<CR LF>key=value<CR LF>[Other]...
+//   [Section]<line end>key=value<line end>key=value<line end>[Other]...
 //
-// A header counts only at the start of the file or right after a CR LF; a key
-// belongs to a section only when no header line stands between the two.
+// A line ends at CR LF, at LF or at a lone CR, whichever the file (or the
+// hand that edited it) used. A header line begins with "[" and holds a "]"
+// character further on; the header of section n is a line that begins with
+// "[" + n + "]", whatever follows ("[主界面] ;note"). A key line of a section
+// begins with key + "="; a key belongs to a section when no header line
+// stands between the two. The first recognised header of a name, and the
+// first line of a key within it, count.
 
 #include <string>
 #include <string_view>
@@ -17,40 +21,39 @@ namespace tuji {
 
 inline constexpr std::string_view kCrLf = "\r\n";
 
-// Where a value stands: `header` is the position of its section's "[", `keyLine`
-// that of the CR LF opening the key line, the value runs from `valueStart` up to
-// `valueEnd` (exclusive). Missing parts are -1.
+// Where a value stands. Missing parts are npos.
 struct SettingsPlace {
-    int header = -1;
-    int headerEnd = -1; // the "]" of the header
-    int keyLine = -1;
-    int valueStart = -1;
-    int valueEnd = -1;
-    bool hasSection() const { return header > 0; }
-    bool hasKey() const { return keyLine > 0; }
+    static constexpr size_t npos = std::string_view::npos;
+    size_t headerStart = npos; // the "[" of the section's header line
+    size_t headerEnd = npos;   // the end of that line's text (its line end, or the file's end)
+    size_t keyBreak = npos;    // the line end that opens the key line
+    size_t keyStart = npos;    // the key's first byte
+    size_t valueStart = npos;
+    size_t valueEnd = npos; // exclusive: the key line's line end, or the file's end
+    bool hasSection() const { return headerStart != npos; }
+    bool hasKey() const { return keyStart != npos; }
 };
 
-// True when an occurrence of a header text at `p` is a header: at the start of
-// the file or right after a CR LF. The engine searches with FindText and asks
-// this of every occurrence, processing window events between its passes.
-inline bool HeaderStartsAt(std::string_view file, int p) {
-    return p == 1 || (p >= 3 && file[size_t(p) - 3] == '\r' && file[size_t(p) - 2] == '\n');
-}
+// The line end the file uses first; CR LF for a file without one.
+std::string_view LineEndOf(std::string_view file);
+
+// The header of `section` on a line that starts at or after `from`.
+SettingsPlace FindSectionIn(std::string_view file, std::string_view section, size_t from = 0);
 
 // Completes `place` (whose header is set) with the key line and value of `key`.
-void FindKeyInSection(std::string_view file, std::string_view section, std::string_view key,
-                      SettingsPlace& place);
+void FindKeyInSection(std::string_view file, std::string_view key, SettingsPlace& place);
 
-// True when a header line (CR LF "[" ... "]" CR LF, the last CR LF possibly
-// the one at `keyLine`) starts at or after `from` and ends before `keyLine`.
-bool HeaderLineBetween(std::string_view file, int from, int keyLine);
+// The start of the first header line after the line that starts at
+// `lineStart`, or npos.
+size_t NextHeaderLine(std::string_view file, size_t lineStart);
 
-// Position of the CR LF that opens the next header line after `from`, or -1.
-int NextHeaderLine(std::string_view file, int from);
+// The length of the line end at `at` (2 for CR LF, 1 for LF or CR, 0 for none).
+size_t LineBreakLength(std::string_view file, size_t at);
 
-// The names of all header lines, in file order (repeats included).
+// The names of all header lines, in file order (repeats included): the text
+// between the "[" and the first "]".
 std::vector<std::string> SectionNamesIn(std::string_view file);
-// The keys of the lines after the header at `header`, up to the next header line.
-std::vector<std::string> KeyNamesIn(std::string_view file, int header);
+// The keys of the lines after the header at `headerStart`, up to the next header line.
+std::vector<std::string> KeyNamesIn(std::string_view file, size_t headerStart);
 
 } // namespace tuji

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QTextEdit>
 #include <algorithm>
+#include <utility>
 
 namespace tuji {
 
@@ -102,8 +103,9 @@ void SetChecked(QAbstractButton* button, bool checked) {
 
 class ControlSaver {
 public:
-    ControlSaver(SettingsStore& store, bool withItemLists, bool withEditTexts)
-        : store_(store), withItemLists_(withItemLists), withEditTexts_(withEditTexts) {}
+    ControlSaver(SettingsSectionView section, bool withItemLists, bool withEditTexts)
+        : store_(std::move(section)), withItemLists_(withItemLists), withEditTexts_(withEditTexts) {
+    }
 
     void Save(QWidget* w, ControlKind kind, const std::string& name) {
         switch (kind) {
@@ -232,16 +234,16 @@ public:
     }
 
 private:
-    SettingsStore& store_;
+    // Every key goes to the window's own section, whatever an event handler
+    // selects between two controls.
+    SettingsSectionView store_;
     bool withItemLists_;
     bool withEditTexts_;
 };
 
 template <class Visit>
-void ForEachControl(SettingsStore& store, QWidget* window, std::string_view section,
-                    const std::vector<std::string>& excluded, Visit&& visit) {
+void ForEachControl(QWidget* window, const std::vector<std::string>& excluded, Visit&& visit) {
     if (!window) return;
-    if (!section.empty()) store.SelectSection(section);
     // Events run between controls; a control closed meanwhile is passed over.
     std::vector<QPointer<QWidget>> controls;
     for (QWidget* w : window->findChildren<QWidget*>())
@@ -279,20 +281,21 @@ void SetEditBoxText(QWidget* editBox, std::string_view text) {
 void SaveWindowControls(SettingsStore& store, QWidget* window, std::string_view section,
                         const std::vector<std::string>& excluded, bool withItemLists,
                         bool withEditTexts) {
-    ControlSaver saver(store, withItemLists, withEditTexts);
-    ForEachControl(
-        store, window, section, excluded,
-        [&](QWidget* w, ControlKind kind, const std::string& name) { saver.Save(w, kind, name); });
+    if (!section.empty()) store.SelectSection(section);
+    ControlSaver saver(store.In(store.Section()), withItemLists, withEditTexts);
+    ForEachControl(window, excluded, [&](QWidget* w, ControlKind kind, const std::string& name) {
+        saver.Save(w, kind, name);
+    });
 }
 
 void RestoreWindowControls(SettingsStore& store, QWidget* window, std::string_view section,
                            const std::vector<std::string>& excluded, bool withItemLists,
                            bool withEditTexts) {
-    ControlSaver saver(store, withItemLists, withEditTexts);
-    ForEachControl(store, window, section, excluded,
-                   [&](QWidget* w, ControlKind kind, const std::string& name) {
-                       saver.Restore(w, kind, name);
-                   });
+    if (!section.empty()) store.SelectSection(section);
+    ControlSaver saver(store.In(store.Section()), withItemLists, withEditTexts);
+    ForEachControl(window, excluded, [&](QWidget* w, ControlKind kind, const std::string& name) {
+        saver.Restore(w, kind, name);
+    });
 }
 
 } // namespace tuji

@@ -19,7 +19,8 @@
 // file instead. Restoring reads every key with the control's state as the
 // default, so a missing key leaves the control as it is. Window events are
 // processed for every control, so a click may arrive during a save (its
-// writes are queued by the store).
+// writes are queued by the store); every key still goes to the section the
+// call started with, even when a handler selects another one meanwhile.
 
 #include "settings/SettingsStore.h"
 
@@ -31,7 +32,7 @@ class QWidget;
 
 namespace tuji {
 
-// section empty = the store's current section.
+// section empty = the store's current section at the call.
 void SaveWindowControls(SettingsStore& store, QWidget* window, std::string_view section = {},
                         const std::vector<std::string>& excluded = {}, bool withItemLists = false,
                         bool withEditTexts = false);
