@@ -199,21 +199,38 @@ QWidget* MainWindow::createPage(int index) {
 }
 
 void MainWindow::showCurrentPage() {
-    const int index = currentTab();
-    if (index < 0 || index >= kPageCount) return;
-    QWidget* page = pages_[size_t(index)];
-    if (page && page == shownPage_) return;
-    if (!page) page = createPage(index);
-
-    // Under the tab strip as a child, so the main window keeps the active
-    // title bar while the user works in a page.
-    page->setParent(this, Qt::Widget);
-    const int top = tabStrip_->y() + kTabStripHeight;
-    page->setGeometry(0, top, width(), height() - top);
-    page->show();
-    page->raise();
-    if (shownPage_ && shownPage_ != page) shownPage_->hide();
-    shownPage_ = page;
+    // Creating a page restores it, which processes window events: the tab may
+    // change meanwhile (a few quick wheel notches over the strip). The call
+    // already running then shows the tab current at its end, so the strip and
+    // the page shown never disagree.
+    if (showingPage_) {
+        tabMovedWhileShowing_ = true;
+        return;
+    }
+    showingPage_ = true;
+    for (;;) {
+        tabMovedWhileShowing_ = false;
+        const int index = currentTab();
+        if (index < 0 || index >= kPageCount) break;
+        QWidget* page = pages_[size_t(index)];
+        if (page && page == shownPage_) break;
+        if (!page) {
+            page = createPage(index);
+            // Under the tab strip as a child, so the main window keeps the
+            // active title bar while the user works in a page.
+            page->setParent(this, Qt::Widget);
+            page->hide();
+        }
+        if (tabMovedWhileShowing_ || currentTab() != index) continue;
+        const int top = tabStrip_->y() + kTabStripHeight;
+        page->setGeometry(0, top, width(), height() - top);
+        page->show();
+        page->raise();
+        if (shownPage_ && shownPage_ != page) shownPage_->hide();
+        shownPage_ = page;
+        break;
+    }
+    showingPage_ = false;
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {

@@ -13,6 +13,8 @@
 // emits pageCreated(index, page) while it is still hidden (the page restores
 // its controls there), re-parents it under the tab strip, places and shows it.
 // A page lives until the main window is destroyed; switching only hides it.
+// When the tab changes while a page is being created (its restore processes
+// events), the page of the tab current at the end is the one shown.
 // closeEvent emits closing() synchronously, before the window goes away (the
 // save sequence); the close is never refused. The header's "保存配置" emits
 // saveRequested(), its "疑点说明" emits notesRequested().
@@ -93,6 +95,8 @@ private:
     LinkLabel* contactLink_ = nullptr;
     bool logoMovesLeft_ = false;
     bool created_ = false;
+    bool showingPage_ = false;
+    bool tabMovedWhileShowing_ = false;
     std::array<PageFactory, kPageCount> factories_{};
     std::array<QPointer<QWidget>, kPageCount> pages_{};
     QPointer<QWidget> shownPage_;

@@ -51,6 +51,7 @@ std::string WindowStateSaving::SectionOf(int index) const {
 }
 
 void WindowStateSaving::RestoreTab() {
+    KeepSettingsSection keep(store_);
     store_.SelectSection(T("主界面"));
     long long tab = store_.ReadNumber(T("当前功能项"), window_->currentTab());
     // The tab strip ignores an index it has no tab for; tab 0 stays.
@@ -59,6 +60,9 @@ void WindowStateSaving::RestoreTab() {
 
 void WindowStateSaving::RestorePage(int index, QWidget* page) {
     if (!ValidIndex(index) || !page) return;
+    // A page may be created while another page saves or restores (its
+    // handlers run between two controls); that one's section stays selected.
+    KeepSettingsSection keep(store_);
     std::string section = SectionOf(index);
     RestoreWindowControls(store_, page, section);
     created_[size_t(index)] = true;
@@ -75,6 +79,8 @@ void WindowStateSaving::SavePage(int index) {
     if (!ValidIndex(index) || !created_[size_t(index)]) return;
     QWidget* page = window_->pageIfCreated(index);
     if (!page) return;
+    KeepSettingsSection keep(store_);
+    SettingsBatch batch(store_.Engine());
     std::string section = SectionOf(index);
     SaveWindowControls(store_, page, section);
     store_.SelectSection(section);
@@ -85,16 +91,40 @@ void WindowStateSaving::SavePage(int index) {
     }
 }
 
-void WindowStateSaving::SaveSequence() {
+SettingsSaveResult WindowStateSaving::SaveAll() {
+    KeepSettingsSection keep(store_);
+    // One save for the whole sequence: the file is replaced once.
+    SettingsBatch batch(store_.Engine());
     store_.SelectSection(T("主界面"));
     store_.WriteNumber(T("当前功能项"), window_->currentTab());
     for (int i = 0; i < kPageCount; ++i)
         SavePage(i);
+    return batch.Finish();
+}
+
+bool WindowStateSaving::Report(const SettingsSaveResult& result) {
+    std::string message = SettingsSaveMessage(result);
+    if (message.empty()) return result.saved();
+    ShowMessage(message, MessageStyle::IconExclamation);
+    return false;
+}
+
+void WindowStateSaving::SaveSequence() {
+    // A save asked for while one runs (a click handled between two controls)
+    // is that same save.
+    if (saving_) return;
+    saving_ = true;
+    SettingsSaveResult result = SaveAll();
+    saving_ = false;
+    Report(result);
 }
 
 void WindowStateSaving::SaveFromHeader() {
-    SaveSequence();
-    ShowMessage(T("保存完毕！"), MessageStyle::Ok);
+    if (saving_) return;
+    saving_ = true;
+    SettingsSaveResult result = SaveAll();
+    saving_ = false;
+    if (Report(result)) ShowMessage(T("保存完毕！"), MessageStyle::Ok);
 }
 
 bool WindowStateSaving::PageWasCreated(int index) const {
@@ -104,7 +134,14 @@ bool WindowStateSaving::PageWasCreated(int index) const {
 bool WindowStateSaving::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Close) {
         for (int i = 0; i < kPageCount; ++i)
-            if (window_->pageIfCreated(i) == watched) SavePage(i);
+            if (window_->pageIfCreated(i) == watched && !saving_) {
+                saving_ = true;
+                SettingsBatch batch(store_.Engine());
+                SavePage(i);
+                SettingsSaveResult result = batch.Finish();
+                saving_ = false;
+                Report(result);
+            }
     }
     return QObject::eventFilter(watched, event);
 }

@@ -13,8 +13,14 @@
 // - When a page window is created, its controls are restored from its
 //   section (WindowControls.h), then its extra steps run.
 // - The main window's close and the header's "保存配置" save "当前功能项" and
-//   every page created in this run, in tab order; the header adds "保存完毕！".
-//   A page also saves itself when its own window is asked to close.
+//   every page created in this run, in tab order, as one replacement of the
+//   settings file; the header adds "保存完毕！" once the file is on disk. A
+//   save that did not reach the disk says why instead (another instance holds
+//   the settings, or the disk refused), at the close too. A page also saves
+//   itself when its own window is asked to close.
+// - Every step keeps the store's selected section as it found it, so a page
+//   created while another page saves or restores (the handlers run between
+//   two controls) never moves that page's keys into its own section.
 //
 // How a page names its section: the page widget's dynamic property
 // "settingsSection" (a QString), set by the page's factory or constructor;
@@ -65,8 +71,8 @@ public:
     void RestoreTab();
     void RestorePage(int index, QWidget* page);
     void SavePage(int index);
-    void SaveSequence();
-    void SaveFromHeader(); // SaveSequence, then "保存完毕！"
+    void SaveSequence();   // then tells the user when the save failed
+    void SaveFromHeader(); // the same, then "保存完毕！" when saved
 
     bool PageWasCreated(int index) const;
     std::string SectionOf(int index) const;
@@ -75,9 +81,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    SettingsSaveResult SaveAll();
+    // Shows the message of a save that did not reach the disk; true when saved.
+    bool Report(const SettingsSaveResult& result);
+
     MainWindow* window_;
     SettingsStore& store_;
     std::array<bool, 4> created_{};
+    bool saving_ = false;
     std::array<PageStep, 4> restoreSteps_{};
     std::array<PageStep, 4> saveSteps_{};
 };

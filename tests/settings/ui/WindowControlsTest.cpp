@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -216,6 +217,33 @@ TEST_F(WindowControlsTest, ExcludedNamesAndOptions) {
     withoutOptions.threads->clear();
     RestoreWindowControls(store, &withoutOptions.window, "S");
     EXPECT_EQ(withoutOptions.threads->count(), 0);
+}
+
+// An event handler that selects another section (a page restored while this
+// one saves or restores) does not move this window's keys there.
+TEST(WindowControlsSections, EventsBetweenControlsDoNotMoveKeys) {
+    test::TempFolder dir;
+    std::string path = dir.file("s.ini");
+    ASSERT_TRUE(WriteFileBytes(path, "[S1]\r\nx=1\r\n[S2]\r\n" + T("编辑框保存目录=two")));
+    SettingsStore store;
+    ASSERT_TRUE(store.Open(path));
+    Form first;
+    QWidget other;
+    auto* otherBox = new QLineEdit(&other);
+    otherBox->setObjectName(U("编辑框保存目录"));
+    auto nested = [&] { RestoreWindowControls(store, &other, "S2"); };
+
+    QTimer::singleShot(0, nested);
+    SaveWindowControls(store, &first.window, "S1");
+    EXPECT_EQ(otherBox->text(), "two");
+    std::string ini = ReadFileBytes(path);
+    EXPECT_TRUE(ContainsText(ini, "[S2]\r\n" + T("编辑框保存目录=two")));
+    EXPECT_EQ(store.Engine().KeyNames("S2"), std::vector<std::string>{T("编辑框保存目录")});
+
+    first.maximum->setText("7");
+    QTimer::singleShot(0, nested);
+    RestoreWindowControls(store, &first.window, "S1");
+    EXPECT_EQ(first.maximum->text(), "100"); // from S1, not the form's 7 nor S2
 }
 
 } // namespace

@@ -8,8 +8,12 @@
 #include "text/TextOps.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLineEdit>
+#include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace tuji {
 namespace {
@@ -41,9 +45,12 @@ public:
         fontName = store.ReadText(T("文字.字体名称"), "Sans");
     }
     void SaveExtraSettings(SettingsStore& store) override {
+        if (beforeSave) beforeSave();
         store.WriteText(T("文字.字体名称"), fontName);
+        store.WriteNumber(T("文字.字色"), 255);
     }
     std::string section, fontName;
+    std::function<void()> beforeSave;
 };
 
 class WindowStateSavingTest : public testing::Test {
@@ -54,7 +61,10 @@ protected:
         ASSERT_TRUE(store.Open(path));
         window = std::make_unique<MainWindow>();
         for (int i = 0; i < 3; ++i)
-            window->setPageFactory(i, MakePage);
+            window->setPageFactory(i, [this](QWidget* owner) {
+                if (onFirstPage) std::exchange(onFirstPage, nullptr)();
+                return MakePage(owner);
+            });
         window->setPageFactory(3, [this](QWidget* owner) {
             extras = new PageWithExtras(owner);
             return extras;
@@ -70,6 +80,7 @@ protected:
     std::unique_ptr<MainWindow> window;
     WindowStateSaving* saving = nullptr;
     PageWithExtras* extras = nullptr;
+    std::function<void()> onFirstPage;
 };
 
 TEST_F(WindowStateSavingTest, FirstRunShowsTabZeroAndClosingSavesOnlyThatPage) {
@@ -161,6 +172,89 @@ TEST_F(WindowStateSavingTest, APageNamesItsSectionByProperty) {
     window->pageIfCreated(0)->close(); // a page saves itself when asked to close
     EXPECT_TRUE(ContainsText(Ini(), T("[别的节]\r\n选择框包含子文件夹=假\r\n编辑框保存目录=x")));
     EXPECT_FALSE(ContainsText(Ini(), T("[采集图片]")));
+}
+
+// Quick wheel notches over the tab strip while the first page restores:
+// every page reads its own section, and the strip shows the page displayed.
+TEST_F(WindowStateSavingTest, TabsChangedDuringARestoreKeepPagesInTheirSections) {
+    const std::string file = T("[主界面]\r\n当前功能项=0\r\n[采集图片]\r\n编辑框保存目录=A\r\n"
+                               "[下载图片]\r\n编辑框保存目录=B\r\n[转存图片]\r\n"
+                               "编辑框保存目录=C\r\n[修改图片]\r\n文字.字体名称=D");
+    ASSERT_TRUE(WriteFileBytes(path, file));
+    // Posted as the first page is made, they run at the first event pass of
+    // its restore.
+    onFirstPage = [this] {
+        for (int tab : {1, 2, 3})
+            QTimer::singleShot(0, [this, tab] { window->setCurrentTab(tab); });
+    };
+    Start();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->currentTab(), 3);
+    EXPECT_EQ(window->shownPage(), window->pageIfCreated(3));
+    for (int i = 0; i < 4; ++i) {
+        QWidget* page = window->pageIfCreated(i);
+        if (!page) continue;
+        EXPECT_EQ(page == window->shownPage(), page->isVisible()) << i;
+    }
+    const char* letters[] = {"A", "B", "C"};
+    // Tabs passed over while the first page restored may never be created.
+    for (int i = 0; i < 3; ++i) {
+        if (QWidget* page = window->pageIfCreated(i)) {
+            EXPECT_EQ(FolderBox(page)->text(), letters[i]) << i;
+        }
+    }
+    ASSERT_TRUE(extras);
+    EXPECT_EQ(extras->fontName, "D");
+    window->setCurrentTab(0);
+    // Saving what was restored changes nothing but the current tab.
+    ScopedMessageResponder quiet([](const MessageRequest&) { return MessageButton::Ok; });
+    saving->SaveSequence();
+    EXPECT_EQ(Ini(), T("[主界面]\r\n当前功能项=0\r\n[采集图片]\r\n选择框包含子文件夹=假\r\n"
+                       "编辑框保存目录=A\r\n[下载图片]\r\n编辑框保存目录=B\r\n[转存图片]\r\n"
+                       "编辑框保存目录=C\r\n[修改图片]\r\n文字.字色=255\r\n文字.字体名称=D"));
+}
+
+// A page created (and restored) while another page saves: the saving page's
+// later keys still go to its own section.
+TEST_F(WindowStateSavingTest, APageCreatedDuringASaveLeavesTheSavingPagesSection) {
+    ASSERT_TRUE(WriteFileBytes(path, T("[主界面]\r\n当前功能项=3\r\n[下载图片]\r\n"
+                                       "编辑框保存目录=B")));
+    Start();
+    ASSERT_TRUE(extras);
+    extras->beforeSave = [this] { QTimer::singleShot(0, [this] { window->setCurrentTab(1); }); };
+    ScopedMessageResponder quiet([](const MessageRequest&) { return MessageButton::Ok; });
+    saving->SaveSequence();
+    ASSERT_TRUE(window->pageIfCreated(1));
+    EXPECT_EQ(FolderBox(window->pageIfCreated(1))->text(), "B");
+    EXPECT_EQ(Ini(), T("[主界面]\r\n当前功能项=3\r\n[下载图片]\r\n编辑框保存目录=B\r\n"
+                       "[修改图片]\r\n文字.字色=255\r\n文字.字体名称=Sans"));
+}
+
+// A second instance, or a disk that refuses: the header says so instead of
+// "保存完毕！", and so does the close.
+TEST_F(WindowStateSavingTest, ASaveThatDidNotReachTheDiskIsNeverReportedAsDone) {
+    ASSERT_TRUE(WriteFileBytes(path, T("[主界面]\r\n当前功能项=1")));
+    SettingsStore other;
+    ASSERT_TRUE(other.Open(path)); // the first copy of the program
+    EXPECT_FALSE(store.Open(path));
+    window = std::make_unique<MainWindow>();
+    for (int i = 0; i < 4; ++i)
+        window->setPageFactory(i, MakePage);
+    saving = new WindowStateSaving(window.get(), store);
+    window->show();
+    EXPECT_EQ(window->currentTab(), 1);
+    FolderBox(window->pageIfCreated(1))->setText("/mine");
+    std::vector<std::string> shown;
+    ScopedMessageResponder responder([&](const MessageRequest& r) {
+        shown.push_back(r.text);
+        return MessageButton::Ok;
+    });
+    emit window->saveRequested();
+    window->close();
+    const std::string notHeld = T("另一个岚舟·图集工坊正在使用配置文件，本次的配置没有保存。");
+    EXPECT_EQ(shown, (std::vector<std::string>{notHeld, notHeld}));
+    EXPECT_EQ(Ini(), T("[主界面]\r\n当前功能项=1"));
+    EXPECT_FALSE(PathExists(dir.file("inibin")));
 }
 
 } // namespace
