@@ -5,6 +5,7 @@
 #include "fs/Files.h"
 #include "settings/SettingsStore.h"
 #include "settings/ui/WindowControls.h"
+#include "text/TextOps.h"
 
 #include <QAbstractButton>
 #include <QContextMenuEvent>
@@ -206,6 +207,44 @@ TEST_F(BatchPageTest, ControlsComeBackFromTheSection) {
     // The workers' naming follows the restored buttons.
     EXPECT_EQ(again.Job().NamingMode(), kNameOriginalPath);
     EXPECT_EQ(again.property("settingsSection").toString(), QString::fromUtf8("下载图片"));
+    // The list is in its side file, not in the ini.
+    EXPECT_EQ(ReadFileBytes(program.file(T("inibin/下载图片-编辑框图片地址列表.ibn"))),
+              "http://127.0.0.1/a.jpg\r\n\r\nhttp://127.0.0.1/b.jpg");
+    EXPECT_FALSE(
+        ContainsText(ReadFileBytes(program.file("settings.ini")), T("编辑框图片地址列表")));
+}
+
+// A list stored by the Windows program (GBK, CR LF) is shown; a list this
+// program kept as an ini key is read when there is no side file, and moves
+// into the side file at the next save.
+TEST_F(BatchPageTest, TheAddressListComesFromItsSideFileOrAnOlderKey) {
+    const std::string ini = program.file("settings.ini");
+    ASSERT_TRUE(WriteFileBytes(ini, T("[下载图片]\r\n编辑框图片地址列表=http://a/1.jpg┊*┊http://a/"
+                                      "2.jpg\r\n组合框线程数=3")));
+    {
+        SettingsStore store;
+        ASSERT_TRUE(store.Open(ini));
+        BatchDownloadPage old;
+        RestoreWindowControls(store, &old, BatchDownloadSection());
+        old.RestoreExtraSettings(store);
+        EXPECT_EQ(Find<QPlainTextEdit>(&old, "编辑框图片地址列表")->toPlainText(),
+                  QString("http://a/1.jpg\nhttp://a/2.jpg"));
+        SaveWindowControls(store, &old, BatchDownloadSection());
+        old.SaveExtraSettings(store);
+        std::string after = ReadFileBytes(ini);
+        EXPECT_FALSE(ContainsText(after, T("编辑框图片地址列表")));
+        EXPECT_TRUE(ContainsText(after, T("组合框线程数=3")));
+    }
+    const std::string side = program.file(T("inibin/下载图片-编辑框图片地址列表.ibn"));
+    EXPECT_EQ(ReadFileBytes(side), "http://a/1.jpg\r\nhttp://a/2.jpg");
+    ASSERT_TRUE(WriteFileBytes(side, T("http://例子.cn/图.jpg\r\nhttp://b/3.jpg\r\n")));
+    SettingsStore store;
+    ASSERT_TRUE(store.Open(ini));
+    BatchDownloadPage page2;
+    RestoreWindowControls(store, &page2, BatchDownloadSection());
+    page2.RestoreExtraSettings(store);
+    EXPECT_EQ(Find<QPlainTextEdit>(&page2, "编辑框图片地址列表")->toPlainText(),
+              QString::fromUtf8("http://例子.cn/图.jpg\nhttp://b/3.jpg\n"));
 }
 
 } // namespace

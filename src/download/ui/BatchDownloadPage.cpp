@@ -7,6 +7,7 @@
 #include "collect/SavePath.h"
 #include "collect/ui/ThreadCountBox.h"
 #include "fs/Files.h"
+#include "settings/ui/WindowControls.h"
 #include "settings/ui/WindowStateSaving.h"
 #include "text/Encoding.h"
 #include "text/TextOps.h"
@@ -58,6 +59,7 @@ void BatchDownloadPage::BuildForm() {
 
     addressList_ = PlaceControl<QPlainTextEdit>(this, "编辑框图片地址列表", 12, 48, 804, 368);
     addressList_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    addressList_->setProperty("tag", FormText("字节集方式"));
 
     folderLabel_ = PlaceControl<QLabel>(this, "标签2", "保存目录：", 12, 428, 80, 24);
     folderBox_ = PlaceControl<QLineEdit>(this, "编辑框保存目录", kFolderHint, 92, 428, 526, 24);
@@ -83,6 +85,19 @@ void BatchDownloadPage::BuildForm() {
     // thread; they get it from the job, which follows the buttons.
     for (QRadioButton* button : {originalName_, originalPath_, autoName_})
         connect(button, &QRadioButton::toggled, this, &BatchDownloadPage::UpdateNamingMode);
+}
+
+void BatchDownloadPage::RestoreExtraSettings(SettingsStore& store) {
+    SettingsSectionView section = store.In(BatchDownloadSection());
+    const std::string key = FromQString(addressList_->objectName());
+    if (section.SideFileExists(key) || !section.HasKey(key)) return;
+    SetEditBoxText(addressList_, section.ReadText(key));
+}
+
+void BatchDownloadPage::SaveExtraSettings(SettingsStore& store) {
+    SettingsSectionView section = store.In(BatchDownloadSection());
+    const std::string key = FromQString(addressList_->objectName());
+    if (section.SideFileExists(key) && section.HasKey(key)) section.DeleteKey(key);
 }
 
 void BatchDownloadPage::UpdateNamingMode() {

@@ -6,6 +6,7 @@
 
 #include "app/ui/PageJob.h"
 #include "download/BatchDownloadJob.h"
+#include "settings/ui/WindowStateSaving.h"
 
 #include <QWidget>
 
@@ -22,7 +23,11 @@ namespace tuji {
 // The section of the page's controls in the settings file (program text).
 std::string BatchDownloadSection();
 
-class BatchDownloadPage : public QWidget, public PageJob {
+// The address list lives in its side file, inibin/下载图片-编辑框图片地址列表.ibn
+// (tag "字节集方式"), where older copies of the program keep it too. A list
+// that earlier versions of this program kept as an ini key is read when no
+// side file exists, and the key goes once the side file holds the list.
+class BatchDownloadPage : public QWidget, public PageJob, public PageSettingsSteps {
     Q_OBJECT
 public:
     explicit BatchDownloadPage(QWidget* parent = nullptr);
@@ -40,6 +45,9 @@ public:
     void OpenSaveFolder();
 
     BatchDownloadJob& Job() { return job_; }
+
+    void RestoreExtraSettings(SettingsStore& store) override;
+    void SaveExtraSettings(SettingsStore& store) override;
 
 private:
     void BuildForm();
