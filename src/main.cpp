@@ -6,6 +6,7 @@
 
 #include "app/ui/Fonts.h"
 #include "app/ui/MainWindow.h"
+#include "app/ui/QtTranslations.h"
 #include "collect/ui/KeywordPage.h"
 #include "download/ui/BatchDownloadPage.h"
 #include "editor/ui/TextEditorDialog.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
     // desktop entry names the program to the desktop).
     QApplication::setApplicationVersion("1.0");
     tuji::InstallFontSubstitutions();
+    tuji::InstallQtTranslations();
 
     // The process-wide objects: the settings store (made on first use, by
     // OpenProgramSettings below). The file-system object holds no state, so

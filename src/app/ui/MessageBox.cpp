@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -67,7 +68,9 @@ int RunBox(const MessageRequest& request) {
     std::vector<std::pair<QAbstractButton*, int>> results;
     for (const auto& b : buttons)
         results.emplace_back(box.addButton(b.qt), b.result);
-    box.setDefaultButton(static_cast<QPushButton*>(results.front().first));
+    const size_t defaultIndex = std::min(
+        size_t((request.style & MessageStyle::DefaultButtonMask) >> 8), results.size() - 1);
+    box.setDefaultButton(static_cast<QPushButton*>(results[defaultIndex].first));
     // A box with one button closes with it; otherwise the last button
     // (No, Cancel, Ignore) answers Escape and the close box.
     box.setEscapeButton(results.back().first);

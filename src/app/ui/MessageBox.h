@@ -3,7 +3,8 @@
 // The program's message boxes. Styles and results use the classic
 // message-box numbers, since the callers pass them as numbers: style 0 is an
 // OK button, 4 Yes and No; 16, 32, 48 and 64 choose the error, question,
-// exclamation and information icons; 4096 makes the box system-modal.
+// exclamation and information icons; 256 and 512 make the second or third
+// button the default (Enter); 4096 makes the box system-modal.
 
 #include <functional>
 #include <string>
@@ -22,6 +23,9 @@ inline constexpr int IconQuestion = 32;
 inline constexpr int IconExclamation = 48;
 inline constexpr int IconInformation = 64;
 inline constexpr int IconMask = 0x70;
+inline constexpr int DefaultButton2 = 256;
+inline constexpr int DefaultButton3 = 512;
+inline constexpr int DefaultButtonMask = 0x300;
 inline constexpr int SystemModal = 4096;
 } // namespace MessageStyle
 

@@ -147,7 +147,9 @@ std::string TextEditorDialog::bodyText() const {
 
 void TextEditorDialog::closeEvent(QCloseEvent* event) {
     if (!detailsMode_ && body_->toPlainText() != startShown_ &&
-        ShowMessage(T("内容已被改动，是否要放弃？"), MessageStyle::YesNo) != MessageButton::Yes) {
+        // Enter answers No: a stray key press never throws the text away.
+        ShowMessage(T("内容已被改动，是否要放弃？"),
+                    MessageStyle::YesNo | MessageStyle::DefaultButton2) != MessageButton::Yes) {
         event->ignore();
         return;
     }

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QMessageBox>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 using namespace tuji;
@@ -18,6 +19,7 @@ struct SeenBox {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QString title, text;
     QList<QMessageBox::StandardButton> buttons;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
     bool onTop = false;
     Qt::WindowModality modality = Qt::NonModal;
 };
@@ -32,6 +34,7 @@ SeenBox Drive(QMessageBox::StandardButton press, SeenBox* seen) {
         seen->text = box->text();
         for (QAbstractButton* b : box->buttons())
             seen->buttons << box->standardButton(b);
+        seen->defaultButton = box->standardButton(box->defaultButton());
         seen->onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
         seen->modality = box->windowModality();
         box->button(press)->click();
@@ -79,6 +82,19 @@ TEST(ShowMessage, YesNoReturnsTheButtonPressed) {
               (QList<QMessageBox::StandardButton>{QMessageBox::Yes, QMessageBox::No}));
     Drive(QMessageBox::Yes, &seen);
     EXPECT_EQ(ShowMessage(T("?"), MessageStyle::YesNo), MessageButton::Yes);
+}
+
+TEST(ShowMessage, TheDefaultButtonIsTheFirstUnlessAskedOtherwise) {
+    SeenBox seen;
+    Drive(QMessageBox::Yes, &seen);
+    ShowMessage(T("?"), MessageStyle::YesNo);
+    EXPECT_EQ(seen.defaultButton, QMessageBox::Yes);
+    Drive(QMessageBox::Yes, &seen);
+    ShowMessage(T("?"), MessageStyle::YesNo | MessageStyle::DefaultButton2);
+    EXPECT_EQ(seen.defaultButton, QMessageBox::No);
+    Drive(QMessageBox::Ok, &seen);
+    ShowMessage(T("?"), MessageStyle::Ok | MessageStyle::DefaultButton3); // no third button
+    EXPECT_EQ(seen.defaultButton, QMessageBox::Ok);
 }
 
 TEST(ShowMessage, PlainBoxHasNoIconAndOnlyTheApplicationModality) {

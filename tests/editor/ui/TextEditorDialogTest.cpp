@@ -64,6 +64,8 @@ TEST(TextEditor, CloseBoxAsksOnlyWhenChangedAndNoKeepsItOpen) {
         ++asked;
         EXPECT_EQ(r.text, T("内容已被改动，是否要放弃？"));
         EXPECT_EQ(r.style & 0x0F, 4);
+        // Enter keeps the text.
+        EXPECT_EQ(r.style & MessageStyle::DefaultButtonMask, MessageStyle::DefaultButton2);
         EXPECT_EQ(r.style & MessageStyle::IconMask, MessageStyle::IconInformation);
         EXPECT_EQ(r.title, T("岚舟："));
         return asked == 1 ? MessageButton::No : MessageButton::Yes;
