@@ -15,7 +15,8 @@ SettingsStore& ProgramSettings();
 std::string ProgramSettingsPath();
 
 // Opens ProgramSettings() on ProgramSettingsPath(); false when another
-// instance holds the file (this run then keeps its changes in memory).
+// instance holds the file (this run then keeps its changes in memory and
+// writes nothing, and says so when the user saves).
 bool OpenProgramSettings();
 
 } // namespace tuji

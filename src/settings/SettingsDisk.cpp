@@ -5,10 +5,12 @@
 #include "text/TextOps.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <random>
 
 #ifdef _WIN32
+#include <direct.h>
 #include <fcntl.h>
 #include <io.h>
 #include <share.h>

@@ -8,6 +8,8 @@
 #include "text/TextOps.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
 
@@ -73,10 +75,21 @@ bool SettingsEngine::Open(std::string_view path, SettingsMode mode) {
         held_ = false;
         lockError_ = error;
     }
+    if (held_) RemoveLeftTemporaries();
     copy_ = bytes;
     onDisk_ = std::move(bytes);
     open_ = held_ || mode != SettingsMode::File;
     return open_;
+}
+
+void SettingsEngine::RemoveLeftTemporaries() {
+    // A save killed before its rename leaves its temporary file; only the
+    // holder of the lock saves, so none of them is still being written.
+    QFileInfo file(FsPath(path_));
+    const QString pattern = "." + file.fileName() + ".????????.tmp";
+    QDir folder = file.dir();
+    for (const QString& name : folder.entryList({pattern}, QDir::Files | QDir::Hidden))
+        disk_->Remove(TextFromFsPath(folder.filePath(name)));
 }
 
 void SettingsEngine::Close() {

@@ -143,6 +143,7 @@ private:
     // Replaces bytes of the memory copy at one 0-based offset.
     void Apply(size_t offset, size_t oldLength, std::string_view bytes);
     SettingsSaveResult Commit();
+    void RemoveLeftTemporaries();
     SettingsSaveResult Refusal() const;
     void NoteFailure(int error);
 

@@ -192,6 +192,24 @@ TEST(SettingsSave, ASaveCutAtAnyStepLeavesTheWholeOldOrNewFile) {
     }
 }
 
+// The temporary file of a save killed before its rename is cleared away by
+// the next instance that holds the settings, and only that one.
+TEST(SettingsSave, TemporariesOfAKilledSaveAreClearedByTheNextHolder) {
+    test::TempFolder dir;
+    std::string path = dir.file("s.ini");
+    ASSERT_TRUE(WriteFileBytes(path, kOldFile));
+    ASSERT_TRUE(WriteFileBytes(dir.file(".s.ini.ab12cd34.tmp"), "half"));
+    ASSERT_TRUE(WriteFileBytes(dir.file(".other.ini.ab12cd34.tmp"), "not ours"));
+    SettingsEngine reader;
+    ASSERT_TRUE(reader.Open(path, SettingsMode::Memory));
+    EXPECT_TRUE(PathExists(dir.file(".s.ini.ab12cd34.tmp")));
+    SettingsEngine holder;
+    ASSERT_TRUE(holder.Open(path));
+    EXPECT_EQ(FolderEntries(dir),
+              (std::vector<std::string>{".other.ini.ab12cd34.tmp", "s.ini", "s.ini.lock"}));
+    EXPECT_EQ(ReadFileBytes(path), kOldFile);
+}
+
 // A full disk at the first, second or third write of a save.
 TEST(SettingsSave, AFullDiskKeepsTheOldFileAndSaysSo) {
     for (int nth = 1; nth <= 3; ++nth) {
