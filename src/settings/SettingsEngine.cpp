@@ -85,11 +85,14 @@ bool SettingsEngine::Open(std::string_view path, SettingsMode mode) {
 void SettingsEngine::RemoveLeftTemporaries() {
     // A save killed before its rename leaves its temporary file; only the
     // holder of the lock saves, so none of them is still being written.
+    // The name is compared as it stands, since it may hold wildcard characters.
     QFileInfo file(FsPath(path_));
-    const QString pattern = "." + file.fileName() + ".????????.tmp";
+    const QString prefix = "." + file.fileName() + ".";
+    const QString suffix = QStringLiteral(".tmp");
     QDir folder = file.dir();
-    for (const QString& name : folder.entryList({pattern}, QDir::Files | QDir::Hidden))
-        disk_->Remove(TextFromFsPath(folder.filePath(name)));
+    for (const QString& name : folder.entryList({"*" + suffix}, QDir::Files | QDir::Hidden))
+        if (name.startsWith(prefix) && name.size() == prefix.size() + 8 + suffix.size())
+            disk_->Remove(TextFromFsPath(folder.filePath(name)));
 }
 
 void SettingsEngine::Close() {
