@@ -12,12 +12,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
+#include <random>
 #include <sys/resource.h>
 
 namespace tuji {
@@ -462,6 +464,61 @@ TEST(SettingsSaveChild, SecondInstance) {
     std::printf("CHILD %s\n", result.state == SettingsSaveState::NotHeld ? "NotHeld"
                               : result.saved()                           ? "Saved"
                                                                          : "Other");
+}
+
+// A real kill: a child process saves again and again and is killed at a
+// moment no one chooses; the file is always one whole version.
+TEST(SettingsSave, AProcessKilledWhileSavingLeavesAWholeFile) {
+    test::TempFolder dir;
+    std::string path = dir.file("s.ini");
+    std::string foreign;
+    for (int i = 0; i < 3000; ++i)
+        foreign += T("[别的程序") + std::to_string(i) + "]\nx=" + std::string(60, 'y') + "\n";
+    // The value comes first and changes its length, so an edit in place
+    // would move the whole rest of the file at every save.
+    ASSERT_TRUE(WriteFileBytes(path, "[S]\nv=0\n" + foreign));
+    std::mt19937 random(12345);
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TUJI_SETTINGS_KILL", ToQString(path));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--gtest_filter=SettingsSaveChild.SavesUntilKilled"});
+        ASSERT_TRUE(child.waitForStarted(10000));
+        // Once it saves, let it run a little, then kill it.
+        const std::string before = ReadFileBytes(path);
+        for (int wait = 0; wait < 2000 && ReadFileBytes(path) == before; ++wait)
+            QThread::msleep(5);
+        QThread::msleep(random() % 30);
+        child.kill();
+        ASSERT_TRUE(child.waitForFinished(10000));
+        std::string now = ReadFileBytes(path);
+        ASSERT_GT(now.size(), foreign.size() + 7);
+        ASSERT_EQ(now.compare(0, 6, "[S]\nv="), 0);
+        size_t valueEnd = now.size() - foreign.size() - 1;
+        ASSERT_EQ(now.substr(valueEnd), "\n" + foreign);
+        std::string value = now.substr(6, valueEnd - 6);
+        size_t digits = value.find_first_not_of("0123456789");
+        ASSERT_NE(digits, 0u) << value;
+        if (digits != std::string::npos) {
+            long long i = std::stoll(value.substr(0, digits));
+            EXPECT_EQ(value.substr(digits), std::string(size_t(i % 37), 'z'));
+        }
+    }
+    SettingsEngine next;
+    ASSERT_TRUE(next.Open(path));
+    EXPECT_EQ(FolderEntries(dir), (std::vector<std::string>{"s.ini", "s.ini.lock"}));
+}
+
+TEST(SettingsSaveChild, SavesUntilKilled) {
+    QByteArray path = qgetenv("TUJI_SETTINGS_KILL");
+    if (path.isEmpty()) GTEST_SKIP() << "runs only as the child of AProcessKilledWhileSaving";
+    SettingsEngine engine;
+    if (!engine.Open(FromQString(QString::fromUtf8(path)))) FAIL() << "no lock";
+    for (long long i = 1; i < 1000000; ++i)
+        engine.SetValue("S", "v", std::to_string(i) + std::string(size_t(i % 37), 'z'));
 }
 
 // The command line reads the settings beside a running program and never
