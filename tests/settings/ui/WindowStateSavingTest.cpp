@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QTimer>
 #include <functional>
@@ -255,6 +256,43 @@ TEST_F(WindowStateSavingTest, ASaveThatDidNotReachTheDiskIsNeverReportedAsDone) 
     EXPECT_EQ(shown, (std::vector<std::string>{notHeld, notHeld}));
     EXPECT_EQ(Ini(), T("[主界面]\r\n当前功能项=1"));
     EXPECT_FALSE(PathExists(dir.file("inibin")));
+}
+
+TEST_F(WindowStateSavingTest, ASaveTheDiskRefusesSaysWhyInsteadOfDone) {
+    Start();
+    FolderBox(window->pageIfCreated(0))->setText("/new");
+    // The file became a link meanwhile: the program neither writes through
+    // it nor replaces it.
+    std::string target = dir.file("target.ini");
+    ASSERT_TRUE(WriteFileBytes(target, "[x]"));
+    ASSERT_TRUE(QFile::remove(ToQString(path)));
+    ASSERT_TRUE(QFile::link(ToQString(target), ToQString(path)));
+    std::vector<MessageRequest> shown;
+    {
+        ScopedMessageResponder responder([&](const MessageRequest& r) {
+            shown.push_back(r);
+            return MessageButton::Ok;
+        });
+        emit window->saveRequested();
+    }
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text,
+              T("保存配置失败（配置文件是一个链接），配置文件保持原样，本次的改动没有保存。"));
+    EXPECT_EQ(shown[0].style & MessageStyle::IconMask, MessageStyle::IconExclamation);
+    EXPECT_EQ(ReadFileBytes(target), "[x]");
+    // Once the file is a file again, the changes kept in memory are saved.
+    ASSERT_TRUE(QFile::remove(ToQString(path)));
+    shown.clear();
+    {
+        ScopedMessageResponder responder([&](const MessageRequest& r) {
+            shown.push_back(r);
+            return MessageButton::Ok;
+        });
+        emit window->saveRequested();
+    }
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, T("保存完毕！"));
+    EXPECT_TRUE(ContainsText(Ini(), T("编辑框保存目录=/new")));
 }
 
 } // namespace
