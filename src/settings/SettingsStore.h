@@ -41,8 +41,6 @@
 
 namespace tuji {
 
-class SettingsStore;
-
 // The typed operations in one named section.
 class SettingsSectionView {
 public:
