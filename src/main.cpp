@@ -15,6 +15,7 @@
 #include "settings/ProgramSettings.h"
 #include "settings/ui/WindowStateSaving.h"
 #include "web/CurlGlobal.h"
+#include "web/RequestComponent.h"
 
 #include <QApplication>
 
@@ -62,6 +63,10 @@ int main(int argc, char** argv) {
     tuji::MainWindow window;
     RegisterPages(window);
     ConnectWindowStateSaving(window);
+    // Closing the window ends every running transfer at once, so the jobs
+    // drain and the process ends instead of lingering unseen.
+    QObject::connect(&window, &tuji::MainWindow::closing,
+                     [] { tuji::RequestComponent::AbortAllTransfers(); });
     QObject::connect(&window, &tuji::MainWindow::notesRequested, [] { tuji::ShowNotes(); });
     window.show();
 

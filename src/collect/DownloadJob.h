@@ -104,9 +104,11 @@ private:
     int endedSinceWait_ = 0; // guarded by endMutex_
 };
 
-// The common download step of a worker: fetches the address with FetchBytes
-// on an HttpRequest of the calling thread's own, at most two attempts, with a
-// one-second pause after each empty body (also after the second).
+// The download step in memory: fetches the address with FetchBytes on an
+// HttpRequest of the calling thread's own, at most two attempts, with a
+// one-second pause after each failed one (also after the second). Only a
+// complete body of a 2xx answer is returned; anything else gives empty
+// bytes. The pages stream to files instead (collect/ImageDownload.h).
 std::string DownloadWithRetries(const std::string& address);
 
 // A body is no image when it is empty or when its text up to the first zero

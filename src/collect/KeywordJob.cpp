@@ -2,6 +2,7 @@
 
 #include "app/Paths.h"
 #include "app/Wait.h"
+#include "collect/ImageDownload.h"
 #include "collect/ResultPaging.h"
 #include "collect/SearchQuery.h"
 #include "collect/SearchResults.h"
@@ -98,10 +99,11 @@ std::string KeywordSaveRoot(std::string_view folderText) {
     return FolderOf(DefaultKeywordFolder());
 }
 
-std::string KeywordSummary(int keywords, bool addressOnly, int count) {
+std::string KeywordSummary(int keywords, bool addressOnly, int count, int identical, int failed) {
     std::string text = T("处理完成，共 ") + NumberText(keywords) + T(" 个关键词，");
     if (addressOnly) return text + T("成功保存 ") + NumberText(count) + T(" 张图片地址");
-    return text + T("成功下载 ") + NumberText(count) + T(" 张图片");
+    return text + T("成功下载 ") + NumberText(count) + T(" 张图片，相同图片 ") +
+           NumberText(identical) + T(" 张，下载失败 ") + NumberText(failed) + T(" 张");
 }
 
 KeywordJob::KeywordJob(KeywordView& view) : view_(view) {
@@ -128,6 +130,7 @@ void KeywordJob::Run() {
     view_.SetStartCaption(T("停止采集"));
     std::string root = KeywordSaveRoot(inputs.saveFolderText);
     state_.BeginJob(root);
+    report_.Clear();
     totalSaved_ = 0;
     long long totalListed = 0;
     CreateMissingFolders(root);
@@ -135,6 +138,8 @@ void KeywordJob::Run() {
     searchService_ =
         inputs.searchService.empty() ? std::string(kDefaultSearchService) : inputs.searchService;
     if (!request_) request_ = std::make_unique<HttpRequest>();
+    // A stop ends the page's own search request at once, not after its wait.
+    if (auto component = request_->RequestObject()) component->SetAbortFlag(&state_.stopRequested);
     regex_ = std::make_unique<RegexObject>();
     PrepareTitleCleaner(*regex_);
     view_.SetAddressOnlyBoxEnabled(false);
@@ -152,8 +157,14 @@ void KeywordJob::Run() {
     totalSaved_ += state_.savedFiles.exchange(0);
     view_.SetAddressOnlyBoxEnabled(true);
     long long count = inputs.addressOnly ? totalListed : totalSaved_;
-    view_.ShowCompletion(KeywordSummary(static_cast<int>(keywords.size()), inputs.addressOnly,
-                                        static_cast<int>(std::min<long long>(count, INT_MAX))));
+    // A job cut short by the closing window ends without a word.
+    if (!RequestComponent::TransfersAborted()) {
+        view_.ShowCompletion(KeywordSummary(static_cast<int>(keywords.size()), inputs.addressOnly,
+                                            static_cast<int>(std::min<long long>(count, INT_MAX)),
+                                            report_.Count(ItemState::Identical),
+                                            report_.Count(ItemState::Failed)));
+        view_.OfferFailures(report_);
+    }
     view_.ClearRows();
     rows_.clear();
     view_.SetFirstColumnTitle(T("存放位置"));
@@ -182,7 +193,7 @@ int KeywordJob::RunKeyword(const std::string& keyword, const std::string& root, 
         SearchChoices c = view_.Choices();
         std::string address = BuildSearchAddress(searchService_, keyword, c.typeIndex, c.colourItem,
                                                  c.sizeIndex, offset);
-        return FetchResultPage(*request_, address);
+        return FetchResultPage(*request_, address, &state_.stopRequested);
     };
     steps.pageFetched = [&](int) {
         if (!state_.NoWorkerRunning()) return;
@@ -243,27 +254,40 @@ void KeywordJob::KeywordDownload(int row, const Hit& hit) {
         view_.SetRowState(row, kIconDownloading, T("正在下载中.."));
         view_.ScrollToRow(row);
     });
-    std::string bytes = DownloadWithRetries(address);
-
     // The image goes into its own keyword's folder, also when it arrives
     // after the job has moved on; the caption follows the current keyword.
     std::string keywordFolder = SafePathSegment(hit.keyword);
     std::string folder = state_.saveFolder.Get();
     if (!keywordFolder.empty()) folder += keywordFolder + PathSeparator();
-    std::string path = ChooseSavePath(folder, address, bytes, namingMode_.load(), hit.title);
-    std::string shown = ReplaceText(path, folder, "");
+    DownloadedImage image = DownloadImage(address, folder);
 
     int icon = kIconDone;
     std::string state;
-    if (IsFailedDownload(bytes)) {
+    std::string samePath;
+    std::string path;
+    if (image.ok())
+        path = ChooseSavePath(folder, address, image, namingMode_.load(), hit.title, &samePath);
+    std::string shown = ReplaceText(path, folder, "");
+    if (!image.ok()) {
+        // The reason stands where the planned file name stood: no name was
+        // planned for a body that never came.
         icon = kIconFailed;
-        state = T("下载图片失败！") + shown;
+        state = T("下载图片失败！") + image.failure();
+        report_.Add(ItemState::Failed, address, image.failure());
     } else if (path.empty()) {
-        state = T("存在相同图片！");
+        if (samePath.empty()) {
+            icon = kIconFailed;
+            state = T("下载图片失败！") + ReasonWriteFailed();
+            report_.Add(ItemState::Failed, address, ReasonWriteFailed());
+        } else {
+            state = T("存在相同图片！");
+            report_.Add(ItemState::Identical, address, samePath);
+        }
     } else {
-        SaveResult saved = SaveImageNoReplace(path, bytes);
+        SaveResult saved = SaveImageNoReplace(path, image);
         shown = ReplaceText(saved.path, folder, "");
         if (saved.status == SaveStatus::Saved) {
+            report_.Add(ItemState::Saved, address, saved.path);
             int n = state_.savedFiles.fetch_add(1) + 1;
             std::string caption = T("停止采集 (") + currentKeyword_.Get() + T(" 已采集 ") +
                                   NumberText(n) + T(" 张图片)");
@@ -274,9 +298,11 @@ void KeywordJob::KeywordDownload(int row, const Hit& hit) {
             state = shown;
         } else if (saved.status == SaveStatus::AlreadyThere) {
             state = T("存在相同图片！");
+            report_.Add(ItemState::Identical, address, saved.path);
         } else {
             icon = kIconFailed;
             state = shown;
+            report_.Add(ItemState::Failed, address, ReasonWriteFailed());
         }
     }
     state_.PostToUi([this, row, icon, state] { view_.SetRowState(row, icon, state); });

@@ -7,6 +7,7 @@
 // start button's click and keeps processing window events; the page is a
 // thin view over it (collect/ui/KeywordPage.h).
 
+#include "app/JobReport.h"
 #include "collect/DownloadJob.h"
 #include "collect/KeywordView.h"
 #include "collect/SavePath.h"
@@ -36,8 +37,10 @@ std::string KeywordSaveRoot(std::string_view folderText);
 // ProgramFolder() + "/关键词目录", without a trailing separator.
 std::string DefaultKeywordFolder();
 
-// "处理完成，共 n 个关键词，成功下载 m 张图片" (or "成功保存 m 张图片地址").
-std::string KeywordSummary(int keywords, bool addressOnly, int count);
+// "处理完成，共 n 个关键词，成功下载 m 张图片，相同图片 i 张，下载失败 f 张"
+// (or "处理完成，共 n 个关键词，成功保存 m 张图片地址").
+std::string KeywordSummary(int keywords, bool addressOnly, int count, int identical = 0,
+                           int failed = 0);
 
 class KeywordJob {
 public:
@@ -57,6 +60,11 @@ public:
     int NamingMode() const { return namingMode_; }
 
     DownloadJobState& State() { return state_; }
+
+    // Every downloaded hit's outcome over the whole job (the list only
+    // shows the rows of the latest pages): saved (its file), identical (the
+    // file already there) or failed (its reason). Cleared when a job starts.
+    JobReport& Report() { return report_; }
 
 private:
     void Run();
@@ -80,6 +88,7 @@ private:
     int lastStartedRow_ = -1;
     std::vector<Hit> rows_; // what each listed row's worker needs
     long long totalSaved_ = 0;
+    JobReport report_;
     // Last, so it goes first: its destructor waits for the workers, which
     // use the members above.
     DownloadJobState state_;

@@ -8,6 +8,8 @@
 
 namespace tuji {
 
+class JobReport;
+
 // The page's inputs read when a job starts (program text).
 struct KeywordInputs {
     std::string keywordList;    // 编辑框关键词列表
@@ -46,6 +48,9 @@ public:
 
     // ShowMessage (style 0, default title).
     virtual void ShowCompletion(const std::string& text) = 0;
+    // After the completion message: offers the list of failed downloads
+    // when there are any.
+    virtual void OfferFailures(const JobReport& report) { (void)report; }
 };
 
 } // namespace tuji

@@ -1,16 +1,44 @@
 #include "app/Wait.h"
 #include "collect/SearchResults.h"
 #include "web/HttpRequest.h"
+#include "web/PageText.h"
+
+#include <QCoreApplication>
+#include <chrono>
+#include <future>
 
 namespace tuji {
 
-ResultPage FetchResultPage(HttpRequest& request, const std::string& address) {
-    ResultPage page;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        page.text = request.FetchText(address);
+namespace {
+
+// Decoding a large answer takes longer than the window may wait: it runs
+// on a thread of its own while the window keeps handling events.
+ResultPage DecodeAnswer(std::string body) {
+    auto decode = [body = std::move(body)] {
+        ResultPage page;
+        page.text = DecodePageText("", kEncodingDetect, nullptr, nullptr, body);
         page.listPosition = FindListPosition(page.text);
+        return page;
+    };
+    if (!QCoreApplication::instance()) return decode();
+    auto pending = std::async(std::launch::async, std::move(decode));
+    while (pending.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    return pending.get();
+}
+
+} // namespace
+
+ResultPage FetchResultPage(HttpRequest& request, const std::string& address,
+                           const std::atomic<int>* stop) {
+    ResultPage page;
+    auto stopped = [stop] { return stop && *stop != 0; };
+    if (auto component = request.RequestObject()) component->SetMaxBodyBytes(kMaxAnswerBytes);
+    for (int attempt = 0; attempt < 3 && !stopped(); ++attempt) {
+        // A larger answer fails like a page that never came.
+        page = DecodeAnswer(request.FetchBytes(address));
         if (page.listPosition > 0) return page;
-        WaitWithEvents(1000);
+        WaitWithEvents(1000, stop);
     }
     return page;
 }

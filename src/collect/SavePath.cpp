@@ -2,6 +2,7 @@
 
 #include "app/Md5.h"
 #include "app/Paths.h"
+#include "collect/ImageDownload.h"
 #include "fs/AtomicWrite.h"
 #include "fs/Files.h"
 #include "text/Chars.h"
@@ -71,16 +72,25 @@ std::string FolderWithSeparator(std::string_view folder) {
     return out;
 }
 
-std::string PathForMode(std::string_view folder, std::string_view address, std::string_view bytes,
-                        int mode, std::string_view title) {
+// A name with nothing before its extension would be a hidden file.
+bool HasBase(std::string_view name) {
+    return !name.empty() && name[0] != '.';
+}
+
+std::string PathForMode(std::string_view folder, std::string_view address,
+                        std::string_view shortHash, int mode, std::string_view title) {
+    // The query and fragment name no file: "a.jpg?x=1" is a.jpg.
+    address = AddressWithoutQuery(address);
     std::string ext = PathExtension(address, PathForm::Address);
     std::string extOrJpg = ext.empty() ? std::string("jpg") : ext;
     std::string root = FolderWithSeparator(folder);
+    const std::string contentName = SafePathSegment(std::string(shortHash) + "." + extOrJpg);
     switch (mode) {
     case kNameOriginal: {
         std::string name = PathFileName(address, PathForm::Address);
         if (ext.empty()) name += ".jpg";
-        return root + SafePathSegment(name);
+        name = SafePathSegment(name);
+        return root + (HasBase(name) ? name : contentName);
     }
     case kNameOriginalPath: {
         std::string p = AddressPath(address, true);
@@ -93,15 +103,19 @@ std::string PathForMode(std::string_view folder, std::string_view address, std::
         if (segments.empty()) segments.push_back(".jpg");
         std::string out = root;
         for (size_t i = 0; i < segments.size(); ++i) {
-            out += SafePathSegment(segments[i]);
+            std::string segment = SafePathSegment(segments[i]);
+            if (i + 1 == segments.size() && !HasBase(segment)) segment = contentName;
+            out += segment;
             if (i + 1 < segments.size()) out += PathSeparator();
         }
         return out;
     }
-    case kNameTitle:
-        return root + SafePathSegment(std::string(title) + "." + extOrJpg);
+    case kNameTitle: {
+        std::string name = SafePathSegment(std::string(title) + "." + extOrJpg);
+        return root + (HasBase(name) ? name : contentName);
+    }
     default:
-        return root + SafePathSegment(ShortHash(bytes) + "." + extOrJpg);
+        return root + contentName;
     }
 }
 
@@ -128,6 +142,25 @@ std::string FreeNumberedName(std::string_view path) {
         if (!PathExists(candidate)) return candidate;
     }
     return {};
+}
+
+template <class SameAs>
+std::string ChooseFor(std::string_view folder, std::string_view address, std::string_view shortHash,
+                      const SameAs& sameAs, int mode, std::string_view title,
+                      std::string* samePath) {
+    std::string path = PathForMode(folder, address, shortHash, mode, title);
+    if (PathExists(path)) {
+        if (sameAs(path)) {
+            if (samePath) *samePath = path;
+            return {};
+        }
+        path = FreeNumberedName(path);
+        if (path.empty()) return {};
+    }
+    // The folder is there for all but the first image of a folder: one look
+    // instead of one for every folder along the path.
+    if (!PathIsFolder(PathFolder(path, PathForm::File))) CreateMissingFolders(path);
+    return path;
 }
 
 // Control characters come from escapes in titles ("\u0000"): a zero byte
@@ -163,18 +196,22 @@ std::string FitFileName(std::string_view name) {
     return FitBaseAndExtension(name.substr(0, name.size() - dotExt.size()), dotExt);
 }
 
+std::string_view AddressWithoutQuery(std::string_view address) {
+    size_t cut = address.find_first_of("?#");
+    return cut == std::string_view::npos ? address : address.substr(0, cut);
+}
+
 std::string ChooseSavePath(std::string_view folder, std::string_view address,
                            std::string_view bytes, int mode, std::string_view title) {
-    std::string path = PathForMode(folder, address, bytes, mode, title);
-    if (PathExists(path)) {
-        if (SameBytes(path, bytes)) return {};
-        path = FreeNumberedName(path);
-        if (path.empty()) return {};
-    }
-    // The folder is there for all but the first image of a folder: one look
-    // instead of one for every folder along the path.
-    if (!PathIsFolder(PathFolder(path, PathForm::File))) CreateMissingFolders(path);
-    return path;
+    auto same = [bytes](std::string_view path) { return SameBytes(path, bytes); };
+    return ChooseFor(folder, address, ShortHash(bytes), same, mode, title, nullptr);
+}
+
+std::string ChooseSavePath(std::string_view folder, std::string_view address,
+                           const DownloadedImage& image, int mode, std::string_view title,
+                           std::string* samePath) {
+    auto same = [&image](std::string_view path) { return image.SameAs(path); };
+    return ChooseFor(folder, address, image.ShortName(), same, mode, title, samePath);
 }
 
 SaveResult SaveImageNoReplace(std::string path, std::string_view bytes) {
@@ -193,6 +230,19 @@ SaveResult SaveImageNoReplace(std::string path, std::string_view bytes) {
             break;
         }
         }
+    }
+    return {SaveStatus::Failed, path};
+}
+
+SaveResult SaveImageNoReplace(std::string path, DownloadedImage& image) {
+    if (path.empty()) return {SaveStatus::Failed, path};
+    for (int attempt = 0; attempt < kMaxNumberedNames; ++attempt) {
+        if (image.SaveAs(path)) return {SaveStatus::Saved, path};
+        if (!image.NameTaken()) return {SaveStatus::Failed, path};
+        if (image.SameAs(path)) return {SaveStatus::AlreadyThere, path};
+        std::string next = FreeNumberedName(path);
+        if (next.empty()) return {SaveStatus::Failed, path};
+        path = next;
     }
     return {SaveStatus::Failed, path};
 }

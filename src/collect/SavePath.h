@@ -9,6 +9,8 @@
 
 namespace tuji {
 
+class DownloadedImage;
+
 // The naming modes of the pages' radio buttons.
 enum NamingMode : int {
     kNameAuto = 0,         // 自动命名: ShortHash of the bytes + extension
@@ -41,6 +43,14 @@ std::string SafePathSegment(std::string_view text);
 // are dropped, so the path never leaves `folder`.
 std::string ChooseSavePath(std::string_view folder, std::string_view address,
                            std::string_view bytes, int mode, std::string_view title = {});
+// The same for a body kept in its temporary file; *samePath receives the
+// identical file's path when the result is empty for that reason.
+std::string ChooseSavePath(std::string_view folder, std::string_view address,
+                           const DownloadedImage& image, int mode, std::string_view title = {},
+                           std::string* samePath = nullptr);
+
+// The address up to its query or fragment, which name no file.
+std::string_view AddressWithoutQuery(std::string_view address);
 
 enum class SaveStatus {
     Saved,        // written under SaveResult::path
@@ -59,5 +69,7 @@ struct SaveResult {
 // next free numbered name is taken, so no two workers write the same file and
 // no half-written image is ever left under a final name.
 SaveResult SaveImageNoReplace(std::string path, std::string_view bytes);
+// The same for a downloaded body: its temporary file is moved into place.
+SaveResult SaveImageNoReplace(std::string path, DownloadedImage& image);
 
 } // namespace tuji

@@ -5,6 +5,7 @@
 #include "regex/RegexObject.h"
 #include "text/Chars.h"
 #include "text/TextOps.h"
+#include "text/TextScan.h"
 
 namespace tuji {
 
@@ -17,8 +18,13 @@ int FindListPosition(std::string_view page) {
 }
 
 std::string NextResultItem(std::string_view page, int& cursor) {
-    if (cursor < 1) cursor = 1;
-    return TextBetween(page, "{", "}", &cursor);
+    // The cursor stands after a marker, on a character boundary: the search
+    // goes on from there, and a walk through all hits is one pass.
+    size_t at = cursor < 1 ? 0 : size_t(cursor - 1);
+    bool found = false;
+    std::string hit(NextBetween(page, "{", "}", at, Case::Ignore, &found));
+    if (found) cursor = int(at) + 1;
+    return hit;
 }
 
 std::string ItemImageAddress(std::string_view hit) {

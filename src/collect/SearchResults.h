@@ -5,6 +5,7 @@
 // the text between "{" and the first "}" after it, holding "img":"…" and
 // "title":"…".
 
+#include <atomic>
 #include <string>
 #include <string_view>
 
@@ -21,9 +22,17 @@ struct ResultPage {
 // Position of the list marker (any letter case), or -1.
 int FindListPosition(std::string_view page);
 
-// Up to three attempts a second apart (the wait keeps handling events and
-// ignores stop requests), each a FetchText of the address on `request`.
-ResultPage FetchResultPage(HttpRequest& request, const std::string& address);
+// The largest search answer taken; a larger one is a failed page. Real
+// answers of 30 hits are tens of KB.
+constexpr long long kMaxAnswerBytes = 8ll << 20;
+
+// Up to three attempts a second apart, each a fetch of the address on
+// `request`, decoded as FetchText does (off the calling thread, which keeps
+// handling events). A stop request ends the attempts and the wait between
+// them at once; the request itself should watch the same flag
+// (RequestComponent::SetAbortFlag).
+ResultPage FetchResultPage(HttpRequest& request, const std::string& address,
+                           const std::atomic<int>* stop = nullptr);
 
 // The next hit's text between its braces from *cursor on (a cursor below 1
 // searches from the start), moving the cursor past it; empty text when no

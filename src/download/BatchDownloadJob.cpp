@@ -1,6 +1,7 @@
 #include "download/BatchDownloadJob.h"
 
 #include "app/Paths.h"
+#include "collect/ImageDownload.h"
 #include "collect/SavePath.h"
 #include "download/AddressList.h"
 #include "fs/Files.h"
@@ -13,7 +14,8 @@ namespace tuji {
 
 std::string BatchDownloadSummary(const BatchDownloadResult& result) {
     return T("处理完成，共 ") + NumberText(result.addresses) + T(" 个地址，成功下载 ") +
-           NumberText(result.saved) + T(" 个");
+           NumberText(result.saved) + T(" 个，相同图片 ") + NumberText(result.identical) +
+           T(" 个，下载失败 ") + NumberText(result.failed) + T(" 个");
 }
 
 std::string DefaultBatchFolder() {
@@ -21,7 +23,11 @@ std::string DefaultBatchFolder() {
 }
 
 std::string BatchSaveFolder(std::string_view folderText) {
-    std::string folder = PathIsFolder(folderText) ? std::string(folderText) : DefaultBatchFolder();
+    // A folder typed but not there yet is made, as the keyword page does;
+    // the hint text names no folder.
+    std::string folder = PathIsFolder(folderText) || IsAbsolutePath(folderText)
+                             ? std::string(folderText)
+                             : DefaultBatchFolder();
     // A typed "\" counts as a separator, so "D:\x\" already ends with one.
     if (!EndsWithText(folder, PathSeparator()) && !EndsWithText(folder, "\\"))
         folder += PathSeparator();
@@ -29,17 +35,44 @@ std::string BatchSaveFolder(std::string_view folderText) {
 }
 
 void BatchDownloadWorker(const std::vector<std::string>& lines, int i, DownloadJobState& state,
-                         const std::atomic<int>& namingMode) {
+                         const std::atomic<int>& namingMode, JobReport& report) {
     if (i < 1 || size_t(i) > lines.size()) return;
-    std::string address = AddressOfLine(lines[size_t(i) - 1]);
+    const std::string& line = lines[size_t(i) - 1];
+    std::string address = AddressOfLine(line);
     // No retry can turn a non-address into an image: it fails at once.
-    if (!IsWebAddress(address)) return;
-    std::string bytes = DownloadWithRetries(address);
-    if (IsFailedDownload(bytes)) return;
-    std::string path = ChooseSavePath(state.saveFolder.Get(), address, bytes, namingMode.load());
-    if (path.empty()) return; // the same image is already there
-    if (SaveImageNoReplace(std::move(path), bytes).status == SaveStatus::Saved)
+    if (!IsWebAddress(address)) {
+        std::string source = address.empty() ? T("第 ") + NumberText(i) + T(" 行") : line;
+        report.Add(ItemState::Failed, source, address.empty() ? T("空行") : ReasonNotAddress());
+        return;
+    }
+    const std::string folder = state.saveFolder.Get();
+    DownloadedImage image = DownloadImage(address, folder);
+    if (!image.ok()) {
+        report.Add(ItemState::Failed, address, image.failure());
+        return;
+    }
+    std::string samePath;
+    std::string path = ChooseSavePath(folder, address, image, namingMode.load(), {}, &samePath);
+    if (path.empty()) {
+        if (samePath.empty())
+            report.Add(ItemState::Failed, address, ReasonWriteFailed());
+        else
+            report.Add(ItemState::Identical, address, samePath);
+        return;
+    }
+    SaveResult saved = SaveImageNoReplace(std::move(path), image);
+    switch (saved.status) {
+    case SaveStatus::Saved:
         state.savedFiles.fetch_add(1);
+        report.Add(ItemState::Saved, address, saved.path);
+        break;
+    case SaveStatus::AlreadyThere:
+        report.Add(ItemState::Identical, address, saved.path);
+        break;
+    case SaveStatus::Failed:
+        report.Add(ItemState::Failed, address, ReasonWriteFailed());
+        break;
+    }
 }
 
 std::optional<BatchDownloadResult>
@@ -53,10 +86,13 @@ BatchDownloadJob::Run(std::string_view listText, std::string_view folderText, co
     running_ = true;
     std::string folder = BatchSaveFolder(folderText);
     CreateMissingFolders(folder);
+    report_.Clear();
     state_.BeginJob(folder);
     if (hooks.started) hooks.started(n);
 
-    auto routine = [this, lines](int i) { BatchDownloadWorker(*lines, i, state_, namingMode_); };
+    auto routine = [this, lines](int i) {
+        BatchDownloadWorker(*lines, i, state_, namingMode_, report_);
+    };
     auto beforeStart = [&](int i) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         if (hooks.progress) hooks.progress(n, i, (*lines)[size_t(i) - 1]);
@@ -65,7 +101,8 @@ BatchDownloadJob::Run(std::string_view listText, std::string_view folderText, co
     state_.WaitForAllWorkers();
 
     running_ = false;
-    return BatchDownloadResult{n, state_.savedFiles.load()};
+    return BatchDownloadResult{n, state_.savedFiles.load(), report_.Count(ItemState::Identical),
+                               report_.Count(ItemState::Failed)};
 }
 
 } // namespace tuji

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tuji {
 
@@ -118,6 +119,10 @@ private:
     std::shared_ptr<RequestComponent> request_;
     std::string cookies_;
 };
+
+// The address as a fetch uses it: without spaces (also full-width ones),
+// tabs and line breaks at either end.
+std::string TrimFetchAddress(std::string_view address);
 
 // The program's request defaults.
 extern const char* const kDefaultUserAgent;

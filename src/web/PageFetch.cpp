@@ -17,16 +17,19 @@ namespace {
 constexpr double kTolerance = 0.0000001;
 constexpr long kDefaultWaitSeconds = 120;
 
-bool IsBlankAt(const std::string& s, size_t i, size_t len) {
+bool IsBlankAt(std::string_view s, size_t i, size_t len) {
     if (len == 1) return s[i] == ' ' || s[i] == '\t' || s[i] == '\r' || s[i] == '\n';
     // The full-width space of GBK.
     return len == 2 && static_cast<unsigned char>(s[i]) == 0xA1 &&
            static_cast<unsigned char>(s[i + 1]) == 0xA1;
 }
 
-// The address without spaces (also full-width ones) and line breaks at
-// either end, walking whole characters so no trail byte is mistaken.
-std::string TrimAddress(const std::string& s) {
+enum class TimeoutRule { LeaveAlone, Defaults, Given };
+
+} // namespace
+
+// Walks whole characters, so no trail byte is mistaken for a space.
+std::string TrimFetchAddress(std::string_view s) {
     size_t begin = std::string::npos, end = 0;
     for (size_t i = 0; i < s.size();) {
         size_t len = CharLength(s, i);
@@ -36,12 +39,8 @@ std::string TrimAddress(const std::string& s) {
         }
         i += len;
     }
-    return begin == std::string::npos ? std::string() : s.substr(begin, end - begin);
+    return begin == std::string::npos ? std::string() : std::string(s.substr(begin, end - begin));
 }
-
-enum class TimeoutRule { LeaveAlone, Defaults, Given };
-
-} // namespace
 
 std::string HttpRequest::FetchBytes(const std::string& address, const std::string& postText,
                                     long timeoutSeconds, const std::optional<std::string>& proxy,
@@ -86,7 +85,7 @@ std::string HttpRequest::Fetch(const std::string& address, const std::string& po
     auto keep = request_; // see HttpRequest.cpp
     if (!keep) return {};
     try {
-        const std::string trimmed = TrimAddress(address);
+        const std::string trimmed = TrimFetchAddress(address);
         const bool post = !postText.empty() || !postBytes.empty();
         std::string url = trimmed;
         Open(post ? "POST" : "GET", url, !synchronous);
@@ -142,7 +141,7 @@ std::string HttpRequest::RedirectTarget(std::string& address, bool synchronous,
         SetRequestHeader("Accept-Language", kAcceptLanguage);
         SetRequestHeader("Connection", kConnection);
         SetRequestHeader("Accept", kAcceptList);
-        SetRequestHeader("Referer", referer.empty() ? TrimAddress(address) : referer);
+        SetRequestHeader("Referer", referer.empty() ? TrimFetchAddress(address) : referer);
         Send();
         if (!synchronous) WaitForResponse(25);
         std::string location = GetResponseHeader("Location");

@@ -5,6 +5,7 @@
 #include "text/Encoding.h"
 #include "text/Iconv.h"
 #include "text/TextOps.h"
+#include "text/TextScan.h"
 
 #include <QFile>
 #include <string_view>
@@ -73,12 +74,17 @@ bool DetectMetaCharset(const std::string& pageText, int* metaCode) {
     if (metaCode) *metaCode = 0;
     std::string head = TextBetween(pageText, "<head>", "</head>");
     if (head.empty()) head = pageText;
-    int cursor = 1;
+    static const std::string kAlternatives[] = {ApostrophesToQuotes(kMetaLists[0].alternatives),
+                                                ApostrophesToQuotes(kMetaLists[1].alternatives),
+                                                ApostrophesToQuotes(kMetaLists[2].alternatives)};
+    // One pass over the head, however many tags a hostile page holds.
+    size_t cursor = 0;
     for (;;) {
-        std::string tag = TextBetween(head, "<meta", ">", &cursor);
+        std::string tag(NextBetween(head, "<meta", ">", cursor));
         if (tag.empty()) return false;
-        for (const auto& list : kMetaLists) {
-            if (MatchesAnyAlternative(tag, ApostrophesToQuotes(list.alternatives), true)) {
+        for (size_t i = 0; i < 3; ++i) {
+            const MetaList& list = kMetaLists[i];
+            if (MatchesAnyAlternative(tag, kAlternatives[i], true)) {
                 if (metaCode) *metaCode = list.metaCode;
                 return true;
             }

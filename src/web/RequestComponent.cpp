@@ -22,7 +22,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A response body is held in memory; anything larger is refused.
+// No body is taken beyond this, in memory or streamed to a file.
 constexpr curl_off_t kMaxBodyBytes = curl_off_t(1) << 30;
 // libcurl's own limit on redirect hops, so a redirect loop ends.
 constexpr long kMaxRedirects = 10;
@@ -31,6 +31,43 @@ constexpr long kMaxRedirects = 10;
 // stall or overall limit is noticed.
 constexpr int kUiStepMs = 10;
 constexpr int kWorkerStepMs = 50;
+
+// Set when the window closes: every transfer of every thread ends.
+std::atomic<bool> g_abortAll{false};
+std::atomic<long long> g_largestBodyHeld{0};
+
+void NoteBodyHeld(size_t bytes) {
+    long long n = static_cast<long long>(bytes);
+    long long seen = g_largestBodyHeld.load(std::memory_order_relaxed);
+    while (n > seen && !g_largestBodyHeld.compare_exchange_weak(seen, n)) {
+    }
+}
+
+TransferError ErrorOfResult(CURLcode code) {
+    switch (code) {
+    case CURLE_OK:
+        return TransferError::None;
+    case CURLE_OPERATION_TIMEDOUT:
+        return TransferError::Timeout;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT:
+        return TransferError::Connect;
+    case CURLE_PARTIAL_FILE:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_BAD_CONTENT_ENCODING:
+    case CURLE_HTTP2_STREAM:
+    case CURLE_HTTP2:
+        return TransferError::Incomplete;
+    case CURLE_FILESIZE_EXCEEDED:
+        return TransferError::TooLarge;
+    case CURLE_ABORTED_BY_CALLBACK:
+        return TransferError::Aborted;
+    default:
+        return TransferError::Other;
+    }
+}
 
 std::mutex g_caMutex;
 std::string g_testCaFile;
@@ -106,6 +143,9 @@ struct RequestComponent::Impl {
     std::string proxyServer, proxyBypass;
     std::string clientCertificate;
     int autoLogonPolicy = 0;
+    BodySink sink;
+    curl_off_t maxBody = kMaxBodyBytes;
+    const std::atomic<int>* abortFlag = nullptr;
 
     // The request being prepared.
     enum class State { Idle, Opened, Pending, Done, Failed };
@@ -124,16 +164,26 @@ struct RequestComponent::Impl {
     std::string statusText;
     std::vector<std::string> headerLines;
     std::string responseBody;
+    TransferOutcome outcome;
 
     // Transfer bookkeeping, touched by the callbacks.
     bool busy = false;
     bool aborted = false;
     bool overflow = false;
+    bool sinkFailed = false;
+    bool timedOut = false;
+    CURLcode result = CURLE_OK;
+    curl_off_t bodyBytes = 0;
     bool connected = false;
     bool uploading = false;
     bool locationSeen = false;
     curl_off_t lastDown = 0, lastUp = 0;
     Clock::time_point lastActivity;
+
+    bool AbortRequested() const {
+        return aborted || g_abortAll.load(std::memory_order_relaxed) ||
+               (abortFlag && abortFlag->load(std::memory_order_relaxed) != 0);
+    }
 
     ~Impl() {
         if (handles.easy) GiveBackHandles(handles);
@@ -161,12 +211,24 @@ size_t RequestComponent::Impl::OnBody(char* data, size_t size, size_t count, voi
     auto* d = static_cast<Impl*>(self);
     size_t n = size * count;
     d->lastActivity = Clock::now();
-    if (curl_off_t(d->responseBody.size() + n) > kMaxBodyBytes) {
+    if (d->bodyBytes + curl_off_t(n) > d->maxBody) {
         d->overflow = true;
         return 0; // ends the transfer with a write error
     }
+    d->bodyBytes += curl_off_t(n);
+    if (d->sink) {
+        bool taken = false;
+        try {
+            taken = d->sink(data, n, d->status);
+        } catch (...) {
+        }
+        if (taken) return n;
+        d->sinkFailed = true;
+        return 0;
+    }
     try {
         d->responseBody.append(data, n);
+        NoteBodyHeld(d->responseBody.capacity());
     } catch (...) {
         d->overflow = true;
         return 0;
@@ -207,7 +269,7 @@ size_t RequestComponent::Impl::OnHeader(char* data, size_t size, size_t count, v
             if (StartsWithText(line, "location:", Case::Ignore)) d->locationSeen = true;
             if (StartsWithText(line, "content-length:", Case::Ignore)) {
                 long long announced = TextNumber(TrimSpaces(line.substr(15)));
-                if (announced > 0 && announced <= kMaxBodyBytes)
+                if (!d->sink && announced > 0 && announced <= d->maxBody)
                     d->responseBody.reserve(
                         static_cast<size_t>(std::min<long long>(announced, 16 << 20)));
             }
@@ -229,7 +291,7 @@ int RequestComponent::Impl::OnProgress(void* self, curl_off_t, curl_off_t dlNow,
         d->lastActivity = Clock::now();
     }
     d->uploading = ulTotal > 0 && ulNow < ulTotal;
-    return d->aborted ? 1 : 0;
+    return d->AbortRequested() ? 1 : 0;
 }
 
 int RequestComponent::Impl::OnConnected(void* self, char*, char*, int, int) {
@@ -251,7 +313,14 @@ void RequestComponent::Impl::SetTransferOptions(curl_slist*& headerList) {
     curl_easy_setopt(e, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, followRedirects ? 1L : 0L);
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, kMaxBodyBytes);
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, maxBody);
+    // Any encoding libcurl can undo is accepted and undone, also when the
+    // server sends one unasked: the body is always the resource itself.
+    curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+    // Cookies set along a redirect chain go with its next hops; the handle
+    // is reused, so what an earlier request gathered is forgotten first.
+    curl_easy_setopt(e, CURLOPT_COOKIEFILE, "");
+    curl_easy_setopt(e, CURLOPT_COOKIELIST, "ALL");
     if (CURLSH* share = ProcessShare()) curl_easy_setopt(e, CURLOPT_SHARE, share);
 
     std::string upper = UpperAscii(method);
@@ -281,10 +350,15 @@ void RequestComponent::Impl::SetTransferOptions(curl_slist*& headerList) {
     long connectLimit = (resolveMs > 0 && connectMs > 0) ? resolveMs + connectMs : 0;
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, connectLimit);
 
-    // The component's default proxy configuration is a direct connection;
-    // "" also keeps libcurl from reading proxy environment variables.
-    std::string proxy = proxySetting == 2 ? TextToUtf8Lenient(proxyServer) : std::string();
-    curl_easy_setopt(e, CURLOPT_PROXY, proxy.c_str());
+    // Setting 0 is the desktop's own configuration: libcurl then reads
+    // http_proxy, https_proxy and no_proxy. 1 is a direct connection ("" keeps
+    // libcurl from reading them), 2 the named server.
+    if (proxySetting == 2) {
+        std::string proxy = TextToUtf8Lenient(proxyServer);
+        curl_easy_setopt(e, CURLOPT_PROXY, proxy.c_str());
+    } else if (proxySetting != 0) {
+        curl_easy_setopt(e, CURLOPT_PROXY, "");
+    }
     if (proxySetting == 2 && !proxyBypass.empty())
         curl_easy_setopt(e, CURLOPT_NOPROXY, NoProxyList(proxyBypass).c_str());
 
@@ -338,12 +412,19 @@ bool RequestComponent::Impl::RunTransfer(long overallMs) {
         auto sinceMs = [now](Clock::time_point t) {
             return std::chrono::duration_cast<std::chrono::milliseconds>(now - t).count();
         };
-        if (aborted || (overallMs >= 0 && sinceMs(start) >= overallMs)) {
+        if (AbortRequested()) {
+            aborted = true;
+            ok = false;
+            break;
+        }
+        if (overallMs >= 0 && sinceMs(start) >= overallMs) {
+            timedOut = true;
             ok = false;
             break;
         }
         long stallLimit = uploading ? sendMs : receiveMs;
         if (connected && stallLimit > 0 && sinceMs(lastActivity) >= stallLimit) {
+            timedOut = true;
             ok = false;
             break;
         }
@@ -354,12 +435,15 @@ bool RequestComponent::Impl::RunTransfer(long overallMs) {
         ok = false;
         int left = 0;
         while (CURLMsg* msg = curl_multi_info_read(m, &left)) {
-            if (msg->msg == CURLMSG_DONE && msg->easy_handle == handles.easy)
-                ok = msg->data.result == CURLE_OK;
+            if (msg->msg == CURLMSG_DONE && msg->easy_handle == handles.easy) {
+                result = msg->data.result;
+                ok = result == CURLE_OK;
+            }
         }
     }
     curl_multi_remove_handle(m, handles.easy);
-    return ok && !overflow && !aborted;
+    if (AbortRequested()) aborted = true;
+    return ok && !overflow && !aborted && !sinkFailed;
 }
 
 bool RequestComponent::Impl::Perform(long overallMs) {
@@ -367,20 +451,40 @@ bool RequestComponent::Impl::Perform(long overallMs) {
     BusyGuard guard(busy);
     ClearResponse();
     aborted = overflow = connected = uploading = locationSeen = false;
+    sinkFailed = timedOut = false;
+    result = CURLE_OK;
+    bodyBytes = 0;
     lastDown = lastUp = 0;
+    outcome = TransferOutcome();
     curl_slist* headerList = nullptr;
     bool ok = false;
     try {
-        SetTransferOptions(headerList);
-        ok = RunTransfer(overallMs);
+        if (AbortRequested()) {
+            aborted = true;
+        } else {
+            SetTransferOptions(headerList);
+            ok = RunTransfer(overallMs);
+        }
     } catch (...) {
         ok = false;
     }
     curl_slist_free_all(headerList);
+    outcome.status = status;
+    if (aborted)
+        outcome.error = TransferError::Aborted;
+    else if (sinkFailed)
+        outcome.error = TransferError::SinkFailed;
+    else if (overflow)
+        outcome.error = TransferError::TooLarge;
+    else if (timedOut)
+        outcome.error = TransferError::Timeout;
+    else if (!ok)
+        outcome.error = result == CURLE_OK ? TransferError::Other : ErrorOfResult(result);
     if (ok) {
         long code = 0;
         if (curl_easy_getinfo(handles.easy, CURLINFO_RESPONSE_CODE, &code) == CURLE_OK && code)
             status = code;
+        outcome.status = status;
         state = State::Done;
     } else {
         ClearResponse();
@@ -589,6 +693,46 @@ void RequestComponent::SetClientCertificate(const std::string& name) {
 
 void RequestComponent::SetAutoLogonPolicy(int policy) {
     d_->autoLogonPolicy = policy;
+}
+
+void RequestComponent::SetBodySink(BodySink sink) {
+    if (!d_->busy) d_->sink = std::move(sink);
+}
+
+void RequestComponent::SetMaxBodyBytes(long long bytes) {
+    if (!d_->busy) d_->maxBody = std::clamp<curl_off_t>(bytes, 0, kMaxBodyBytes);
+}
+
+long long RequestComponent::MaxBodyBytes() {
+    return kMaxBodyBytes;
+}
+
+void RequestComponent::SetAbortFlag(const std::atomic<int>* flag) {
+    if (!d_->busy) d_->abortFlag = flag;
+}
+
+TransferOutcome RequestComponent::LastTransfer() const {
+    return d_->outcome;
+}
+
+void RequestComponent::AbortAllTransfers() {
+    g_abortAll = true;
+}
+
+bool RequestComponent::TransfersAborted() {
+    return g_abortAll;
+}
+
+void RequestComponent::AllowTransfers() {
+    g_abortAll = false;
+}
+
+long long RequestComponent::LargestBodyHeld() {
+    return g_largestBodyHeld;
+}
+
+void RequestComponent::ResetLargestBodyHeld() {
+    g_largestBodyHeld = 0;
 }
 
 void RequestComponent::UseTestCertificateAuthority(const std::string& pemFile) {

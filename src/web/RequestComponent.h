@@ -15,6 +15,8 @@
 // them; other threads block. A member called while this instance is in
 // the middle of a transfer (re-entered from an event) does nothing.
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <variant>
@@ -30,6 +32,28 @@ enum RequestOptionIndex {
     kOptionUrl = 1,             // read only: the url of the current request
     kOptionEnableRedirects = 6, // 0 = do not follow redirects; followed by default
 };
+
+// Why the last transfer gave no complete response.
+enum class TransferError {
+    None,       // a complete response arrived (whatever its status)
+    Timeout,    // a limit ran out: connecting, a stall, or the overall wait
+    Connect,    // the host could not be resolved or reached
+    Incomplete, // the connection ended before the whole body had come
+    TooLarge,   // the body was larger than the limit
+    Aborted,    // Abort, the abort flag, or AbortAllTransfers
+    SinkFailed, // the body sink refused the bytes (a failed write)
+    Other,
+};
+
+struct TransferOutcome {
+    TransferError error = TransferError::None;
+    long status = 0; // the final response's status, also when the body failed
+};
+
+// Where a body goes instead of memory. Called with each piece as it arrives
+// (decoded, when the server sent it encoded) and the final response's
+// status; returning false ends the transfer (TransferError::SinkFailed).
+using BodySink = std::function<bool(const char* data, size_t size, long status)>;
 
 class RequestComponent {
 public:
@@ -71,6 +95,29 @@ public:
     // A PEM file holding the client certificate (and its key).
     void SetClientCertificate(const std::string& name);
     void SetAutoLogonPolicy(int policy); // kept; there is no automatic logon here
+
+    // Streams the body of the following requests into `sink` instead of
+    // keeping it (ResponseBody is then empty). An empty sink restores memory.
+    void SetBodySink(BodySink sink);
+    // The largest body kept (in memory or handed to the sink); a larger one
+    // fails with TransferError::TooLarge. At most, and by default, 1 GiB.
+    void SetMaxBodyBytes(long long bytes);
+    static long long MaxBodyBytes();
+    // A flag owned by the caller (a page's stop request): once non-zero, a
+    // running transfer ends within one wait step, and none starts.
+    void SetAbortFlag(const std::atomic<int>* flag);
+    TransferOutcome LastTransfer() const;
+
+    // The window is closing: every running transfer, on every thread, ends
+    // at once, and no further one starts until AllowTransfers.
+    static void AbortAllTransfers();
+    static bool TransfersAborted();
+    static void AllowTransfers();
+
+    // Test-only: the largest body any component has held in memory since
+    // the last reset, in bytes.
+    static long long LargestBodyHeld();
+    static void ResetLargestBodyHeld();
 
     // Test-only: trust the certificate authority of this PEM file instead of
     // the system store, process-wide, so tests can reach a local TLS server

@@ -8,6 +8,7 @@
 #include "app/ui/StateListView.h"
 #include "collect/SearchQuery.h"
 #include "collect/ui/ThreadCountBox.h"
+#include "editor/ui/FailureList.h"
 #include "editor/ui/TextEditorDialog.h"
 #include "fs/Files.h"
 #include "settings/ProgramSettings.h"
@@ -212,6 +213,10 @@ void KeywordPage::ScrollToRow(int row) {
 
 void KeywordPage::ShowCompletion(const std::string& text) {
     ShowMessage(text);
+}
+
+void KeywordPage::OfferFailures(const JobReport& report) {
+    OfferFailureList(report, this);
 }
 
 } // namespace tuji

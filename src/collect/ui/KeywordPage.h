@@ -64,6 +64,7 @@ public:
     void SetRowState(int row, int icon, const std::string& state) override;
     void ScrollToRow(int row) override;
     void ShowCompletion(const std::string& text) override;
+    void OfferFailures(const JobReport& report) override;
 
 private:
     void BuildForm();

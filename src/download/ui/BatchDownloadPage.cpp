@@ -6,11 +6,13 @@
 #include "app/ui/Shell.h"
 #include "collect/SavePath.h"
 #include "collect/ui/ThreadCountBox.h"
+#include "editor/ui/FailureList.h"
 #include "fs/Files.h"
 #include "settings/ui/WindowControls.h"
 #include "settings/ui/WindowStateSaving.h"
 #include "text/Encoding.h"
 #include "text/TextOps.h"
+#include "web/RequestComponent.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -130,7 +132,12 @@ void BatchDownloadPage::StartOrStopBatchDownload() {
     const auto result =
         job_.Run(FromQString(addressList_->toPlainText()), FromQString(folderBox_->text()), hooks);
     if (!result) return; // an empty list: nothing to report
-    ShowMessage(BatchDownloadSummary(*result));
+    // A job cut short by the closing window ends without a word: there is
+    // no window left to read it in.
+    if (!RequestComponent::TransfersAborted()) {
+        ShowMessage(BatchDownloadSummary(*result));
+        OfferFailureList(job_.Report(), this);
+    }
     progressBar_->hide();
     progressLabel_->hide();
     startButton_->setText(FormText(kStartCaption));

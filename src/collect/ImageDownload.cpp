@@ -1,0 +1,244 @@
+#include "collect/ImageDownload.h"
+
+#include "app/Paths.h"
+#include "app/Wait.h"
+#include "text/Encoding.h"
+#include "text/TextOps.h"
+#include "web/HttpRequest.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace tuji {
+
+std::string ReasonStatus(long status) {
+    return T("服务器返回 ") + NumberText(static_cast<long long>(status));
+}
+std::string ReasonTimeout() {
+    return T("超时");
+}
+std::string ReasonNoConnection() {
+    return T("无法连接");
+}
+std::string ReasonIncomplete() {
+    return T("数据不完整");
+}
+std::string ReasonNotImage() {
+    return T("不是图片");
+}
+std::string ReasonWriteFailed() {
+    return T("写入失败");
+}
+std::string ReasonTooLarge() {
+    return T("图片超过 1 GB");
+}
+std::string ReasonAborted() {
+    return T("已中止");
+}
+std::string ReasonNotAddress() {
+    return T("不是网址");
+}
+std::string ReasonFailed() {
+    return T("下载失败");
+}
+
+void ErrorPageScan::Feed(std::string_view piece) {
+    if (done_) return;
+    size_t zero = piece.find('\0');
+    std::string_view text = zero == std::string_view::npos ? piece : piece.substr(0, zero);
+    std::string window = tail_;
+    window.append(text);
+    if (ContainsText(window, "<title>", Case::Ignore)) found_ = true;
+    if (found_ || zero != std::string_view::npos) {
+        done_ = true;
+        tail_.clear();
+        return;
+    }
+    constexpr size_t kKeep = 6; // one byte short of "<title>"
+    tail_ = window.size() > kKeep ? window.substr(window.size() - kKeep) : window;
+}
+
+DownloadedImage::DownloadedImage() = default;
+DownloadedImage::~DownloadedImage() = default;
+DownloadedImage::DownloadedImage(DownloadedImage&&) noexcept = default;
+DownloadedImage& DownloadedImage::operator=(DownloadedImage&&) noexcept = default;
+
+std::string DownloadedImage::ShortName() const {
+    return UpperAscii(md5_.substr(0, 9));
+}
+
+bool DownloadedImage::SameAs(std::string_view path) const {
+    if (!file_) return false;
+    QFile other(FsPath(path));
+    QFileInfo info(other);
+    if (!info.isFile() || info.size() != size_) return false;
+    if (!other.open(QIODevice::ReadOnly) || !file_->seek(0)) return false;
+    constexpr qint64 kPiece = 64 * 1024;
+    QByteArray a(kPiece, Qt::Uninitialized), b(kPiece, Qt::Uninitialized);
+    for (;;) {
+        qint64 n = file_->read(a.data(), kPiece);
+        qint64 m = other.read(b.data(), kPiece);
+        if (n != m || n < 0) return false;
+        if (n == 0) return true;
+        if (std::memcmp(a.constData(), b.constData(), size_t(n)) != 0) return false;
+    }
+}
+
+bool DownloadedImage::SaveAs(std::string_view path) {
+    nameTaken_ = false;
+    if (!file_) return false;
+    QString target = FsPath(path);
+    if (target.isEmpty()) return false;
+    if (QFileInfo::exists(target)) {
+        nameTaken_ = true;
+        return false;
+    }
+    if (!file_->flush()) return false;
+    // A rename that never replaces (linkat of the unnamed file, or
+    // renameat2 with RENAME_NOREPLACE), so two workers racing for one name
+    // cannot both win.
+    if (file_->rename(target)) {
+        file_->setAutoRemove(false);
+        file_->close();
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                          QFile::ReadOther);
+        file_.reset();
+        return true;
+    }
+    nameTaken_ = QFileInfo::exists(target);
+    return false;
+}
+
+namespace {
+
+bool Is2xx(long status) {
+    return status >= 200 && status < 300;
+}
+
+std::string ReasonOf(const TransferOutcome& outcome) {
+    // A complete answer that is no success, or one whose body the step
+    // refused for its status, says its status.
+    if (outcome.status != 0 && !Is2xx(outcome.status) &&
+        (outcome.error == TransferError::None || outcome.error == TransferError::SinkFailed))
+        return ReasonStatus(outcome.status);
+    switch (outcome.error) {
+    case TransferError::Timeout:
+        return ReasonTimeout();
+    case TransferError::Connect:
+        return ReasonNoConnection();
+    case TransferError::Incomplete:
+        return ReasonIncomplete();
+    case TransferError::TooLarge:
+        return ReasonTooLarge();
+    case TransferError::Aborted:
+        return ReasonAborted();
+    case TransferError::SinkFailed:
+        return ReasonWriteFailed();
+    default:
+        return ReasonFailed();
+    }
+}
+
+// Another attempt cannot change these answers.
+bool Definite(const TransferOutcome& outcome, const std::string& reason) {
+    if (outcome.error == TransferError::Aborted || outcome.error == TransferError::TooLarge)
+        return true;
+    if (reason == ReasonWriteFailed()) return true;
+    return outcome.status != 0 && !Is2xx(outcome.status) && outcome.status != 408 &&
+           outcome.status != 429 && outcome.status < 500;
+}
+
+// The pause between attempts; closing the window cuts it short.
+void PauseUnlessAborted(int milliseconds) {
+    using namespace std::chrono;
+    const auto end =
+        steady_clock::now() + std::chrono::milliseconds(ScaledMilliseconds(milliseconds));
+    while (steady_clock::now() < end && !RequestComponent::TransfersAborted())
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+} // namespace
+
+DownloadedImage DownloadImage(const std::string& address, const std::string& folder) {
+    DownloadedImage image;
+    std::string base = folder;
+    if (!base.empty() && !EndsWithText(base, "/") && !EndsWithText(base, "\\"))
+        base += PathSeparator();
+    CreateMissingFolders(base);
+    auto file = std::make_unique<QTemporaryFile>(FsPath(base) + "/.tuji-XXXXXX.part");
+    if (!file->open()) {
+        image.failure_ = ReasonWriteFailed();
+        return image;
+    }
+
+    // Workers never share the user-interface thread's request object.
+    HttpRequest request;
+    auto component = request.RequestObject();
+    if (!component) {
+        image.failure_ = ReasonFailed();
+        return image;
+    }
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    ErrorPageScan scan;
+    long long written = 0;
+    bool writeFailed = false;
+    component->SetBodySink([&](const char* data, size_t n, long status) {
+        if (!Is2xx(status)) return false; // its status is the answer
+        if (file->write(data, qint64(n)) != qint64(n)) {
+            writeFailed = true;
+            return false;
+        }
+        md5.addData(QByteArrayView(data, qsizetype(n)));
+        scan.Feed(std::string_view(data, n));
+        written += qint64(n);
+        if (n > image.largestPiece_) image.largestPiece_ = n;
+        return true;
+    });
+
+    std::string reason;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (attempt > 0) {
+            md5.reset();
+            scan = ErrorPageScan();
+            written = 0;
+            writeFailed = false;
+            if (!file->resize(0) || !file->seek(0)) {
+                reason = ReasonWriteFailed();
+                break;
+            }
+        }
+        request.FetchBytes(address);
+        TransferOutcome outcome = component->LastTransfer();
+        if (outcome.error == TransferError::None && Is2xx(outcome.status) && written > 0) {
+            reason.clear();
+            break;
+        }
+        reason = writeFailed ? ReasonWriteFailed() : ReasonOf(outcome);
+        if (outcome.error == TransferError::None && Is2xx(outcome.status))
+            reason = ReasonNotImage();
+        if (Definite(outcome, reason)) break;
+        PauseUnlessAborted(1000);
+        if (RequestComponent::TransfersAborted()) {
+            reason = ReasonAborted();
+            break;
+        }
+    }
+    component->SetBodySink({});
+    if (reason.empty() && scan.Found()) reason = ReasonNotImage();
+    if (reason.empty() && !file->flush()) reason = ReasonWriteFailed();
+    if (!reason.empty()) {
+        image.failure_ = reason;
+        return image;
+    }
+    image.md5_ = md5.result().toHex().toStdString();
+    image.size_ = written;
+    image.file_ = std::move(file);
+    return image;
+}
+
+} // namespace tuji
