@@ -72,9 +72,10 @@ std::string FolderWithSeparator(std::string_view folder) {
     return out;
 }
 
-// A name with nothing before its extension would be a hidden file.
+// A name with nothing before its extension (".jpg") would be a hidden file.
 bool HasBase(std::string_view name) {
-    return !name.empty() && name[0] != '.';
+    size_t dot = name.rfind('.');
+    return !name.empty() && dot != 0;
 }
 
 std::string PathForMode(std::string_view folder, std::string_view address,

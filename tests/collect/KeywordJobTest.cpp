@@ -102,7 +102,8 @@ TEST_F(KeywordJobTest, DownloadsEveryHitOfTwoKeywordsAndReportsTheCounts) {
     view.inputs.keywordList = T("猫|外星人");
     job.SetNamingMode(kNameAuto);
     job.OnStartClicked();
-    EXPECT_EQ(Message(), T("处理完成，共 2 个关键词，成功下载 124 张图片"));
+    EXPECT_EQ(Message(),
+              T("处理完成，共 2 个关键词，成功下载 124 张图片，相同图片 0 张，下载失败 0 张"));
     EXPECT_EQ(FilesBelow(KeywordFolder("猫")).size(), 62u);
     EXPECT_EQ(FilesBelow(KeywordFolder("外星人")).size(), 62u);
     // Three pages with hits, then five without, for each keyword.
@@ -138,7 +139,8 @@ TEST_F(KeywordJobTest, NamingModesDecideTheFileNames) {
         view.inputs.saveFolderText = root;
         job.SetNamingMode(c.mode);
         job.OnStartClicked();
-        EXPECT_EQ(Message(), T("处理完成，共 2 个关键词，成功下载 2 张图片"));
+        EXPECT_EQ(Message(),
+                  T("处理完成，共 2 个关键词，成功下载 2 张图片，相同图片 0 张，下载失败 0 张"));
         for (const char* k : {"a", "b"}) {
             auto files = FilesBelow(root + "/" + k);
             ASSERT_EQ(files.size(), 1u) << c.mode;
@@ -219,22 +221,33 @@ TEST_F(KeywordJobTest, FailedDownloadsAndIdenticalImagesShowInTheirRows) {
     view.inputs.keywordList = "k";
     view.threadIndex = 0; // one after the other, so the second copy sees the first
     job.OnStartClicked();
-    EXPECT_EQ(Message(), T("处理完成，共 1 个关键词，成功下载 1 张图片"));
+    EXPECT_EQ(Message(),
+              T("处理完成，共 1 个关键词，成功下载 1 张图片，相同图片 1 张，下载失败 2 张"));
     ASSERT_EQ(view.cleared.size(), 4u);
     EXPECT_EQ(view.cleared[0].icon, 1);
-    EXPECT_EQ(view.cleared[0].state, T("下载图片失败！err.jpg"));
+    EXPECT_EQ(view.cleared[0].state, T("下载图片失败！服务器返回 404"));
     EXPECT_EQ(view.cleared[1].icon, 1);
-    EXPECT_EQ(view.cleared[1].state, T("下载图片失败！empty.jpg"));
+    EXPECT_EQ(view.cleared[1].state, T("下载图片失败！不是图片"));
     EXPECT_EQ(view.cleared[2].icon, 0);
     EXPECT_EQ(view.cleared[2].state, "same.png");
     EXPECT_EQ(view.cleared[3].icon, 0);
     EXPECT_EQ(view.cleared[3].state, T("存在相同图片！"));
     EXPECT_EQ(FilesBelow(KeywordFolder("k")), (std::vector<std::string>{"same.png"}));
-    // The empty body was asked for twice, the error page twice too.
-    int emptyAsked = 0;
-    for (const auto& r : service.Server().Requests())
+    // The empty body was asked for twice; a 404 is an answer, asked once.
+    int emptyAsked = 0, errorAsked = 0;
+    for (const auto& r : service.Server().Requests()) {
         emptyAsked += r.path == "/empty.jpg";
+        errorAsked += r.path == "/error.jpg";
+    }
     EXPECT_EQ(emptyAsked, 2);
+    EXPECT_EQ(errorAsked, 1);
+    // The report holds what the rows showed, with the reasons.
+    ASSERT_EQ(job.Report().Failures().size(), 2u);
+    EXPECT_EQ(job.Report().Count(ItemState::Saved), 1);
+    EXPECT_EQ(job.Report().Count(ItemState::Identical), 1);
+    EXPECT_EQ(job.Report().FailureListText(), service.ErrorPageUrl() + "\t" + T("服务器返回 404") +
+                                                  "\r\n" + service.EmptyBodyUrl() + "\t" +
+                                                  T("不是图片"));
 }
 
 TEST_F(KeywordJobTest, StopDuringTheFirstPageStartsNothingMoreAndCountsEveryKeyword) {
@@ -261,7 +274,8 @@ TEST_F(KeywordJobTest, AServiceWithoutAnswersGivesFiveEmptyPagesOfThreeAttempts)
     view.inputs.searchService = service.BaseUrl() + "/busy/";
     view.inputs.keywordList = "k";
     job.OnStartClicked();
-    EXPECT_EQ(Message(), T("处理完成，共 1 个关键词，成功下载 0 张图片"));
+    EXPECT_EQ(Message(),
+              T("处理完成，共 1 个关键词，成功下载 0 张图片，相同图片 0 张，下载失败 0 张"));
     EXPECT_EQ(service.Server().RequestCount(), 15u);
     for (const auto& r : service.Server().Requests())
         EXPECT_EQ(r.query.at("sn"), "0");
@@ -311,7 +325,10 @@ TEST_F(KeywordJobTest, BeyondFiveThousandRowsTheNextPageStartsWithAnEmptyList) {
     ASSERT_GE(view.clearedSizes.size(), 2u);
     EXPECT_EQ(view.clearedSizes[0], 0u);    // before the first page
     EXPECT_EQ(view.clearedSizes[1], 5010u); // 167 pages, then the drain
-    EXPECT_EQ(Message(), T("处理完成，共 1 个关键词，成功下载 2 张图片"));
+    EXPECT_EQ(Message(),
+              T("处理完成，共 1 个关键词，成功下载 2 张图片，相同图片 5038 张，下载失败 0 张"));
+    // The report keeps every row of the job, also those the list dropped.
+    EXPECT_EQ(job.Report().Total(), 5040);
 }
 
 TEST_F(KeywordJobTest, ALateImageGoesToItsOwnKeywordAndCountsUnderTheCurrentOne) {
@@ -333,7 +350,8 @@ TEST_F(KeywordJobTest, ALateImageGoesToItsOwnKeywordAndCountsUnderTheCurrentOne)
     };
     job.SetNamingMode(kNameOriginal);
     job.OnStartClicked();
-    EXPECT_EQ(Message(), T("处理完成，共 2 个关键词，成功下载 2 张图片"));
+    EXPECT_EQ(Message(),
+              T("处理完成，共 2 个关键词，成功下载 2 张图片，相同图片 0 张，下载失败 0 张"));
     EXPECT_EQ(FilesBelow(KeywordFolder("a")), std::vector<std::string>{"late.png"});
     EXPECT_EQ(FilesBelow(KeywordFolder("b")), std::vector<std::string>{"soon.png"});
     EXPECT_NE(
@@ -350,7 +368,8 @@ TEST_F(KeywordJobTest, AKeywordNeverNamesAFolderOutsideTheSaveFolder) {
     view.inputs.keywordList = "..";
     view.inputs.maximumText = "1";
     job.OnStartClicked();
-    EXPECT_EQ(Message(), T("处理完成，共 1 个关键词，成功下载 1 张图片"));
+    EXPECT_EQ(Message(),
+              T("处理完成，共 1 个关键词，成功下载 1 张图片，相同图片 0 张，下载失败 0 张"));
     EXPECT_EQ(FilesBelow(root + "/" + T("．．")).size(), 1u);
     EXPECT_EQ(FilesBelow(tmp.path()).size(), 1u);
 }

@@ -295,7 +295,8 @@ TEST(KeywordPage, CollectsThroughTheStartButton) {
     auto* start = Find<QPushButton>(page, "按钮开始采集");
     start->click();
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], T("处理完成，共 2 个关键词，成功下载 50 张图片"));
+    EXPECT_EQ(messages[0],
+              T("处理完成，共 2 个关键词，成功下载 50 张图片，相同图片 0 张，下载失败 0 张"));
     EXPECT_EQ(QDir(ToQString(tmp.path() + "/" + T("猫"))).entryList(QDir::Files).size(), 25);
     EXPECT_EQ(start->text(), QString::fromUtf8("开始采集"));
     EXPECT_EQ(page.List()->rowCount(), 0);

@@ -30,12 +30,20 @@ TEST_F(SavePathTest, NamesByModeStayInsideTheFolder) {
     const SaveCase cases[] = {
         {kNameOriginal, "http://h/p/a.png", "", "a.png"},
         {kNameOriginal, "http://h/p/a", "", "a.jpg"},
-        {kNameOriginal, "http://h/p/a.jpg?s=1", "", "a.jpg？s=1"},
+        // The query and fragment name no file; a name with nothing before
+        // its extension would be hidden: the content name takes its place.
+        {kNameOriginal, "http://h/p/a.jpg?s=1", "", "a.jpg"},
+        {kNameOriginal, "http://h/p/a?s=1.png#f", "", "a.jpg"},
+        {kNameOriginal, "http://h/p/", "", "B798ABE6E.jpg"},
+        {kNameOriginal, "http://h/p/.png?x", "", "B798ABE6E.png"},
+        {kNameOriginalPath, "http://h/p/.gif", "", "p/B798ABE6E.gif"},
+        {kNameOriginalPath, "http://h/q.gif?a/b.png", "", "q.gif"},
+        {kNameAuto, "http://h/p/a.png?v=2", "", "B798ABE6E.png"},
         {kNameOriginalPath, "http://h/p/q/a.gif", "", "p/q/a.gif"},
         {kNameOriginalPath, "http://h/a.gif", "", "a.gif"},
         {kNameOriginalPath, "http://h/p//a", "", "p/a.jpg"},
         {kNameTitle, "http://h/x.png", "猫/狗:1", "猫／狗：1.png"},
-        {kNameTitle, "http://h/x.png", "", ".png"},
+        {kNameTitle, "http://h/x.png", "", "B798ABE6E.png"},
         {kNameTitle, "http://h/x", "t", "t.jpg"},
         // An address path must never climb out of the keyword folder.
         {kNameOriginalPath, "http://h/../../x.jpg", "", "x.jpg"},

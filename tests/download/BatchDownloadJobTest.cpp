@@ -2,9 +2,11 @@
 
 #include "PageFixture.h"
 #include "app/Md5.h"
+#include "app/Paths.h"
 #include "collect/SavePath.h"
 #include "fs/Files.h"
 #include "support/LocalHttpServer.h"
+#include "text/Encoding.h"
 
 #include <QDir>
 #include <QProgressBar>
@@ -21,6 +23,17 @@ using namespace std::chrono_literals;
 // A small "image": distinct bytes per name, with a zero byte early on.
 std::string Image(const std::string& name) {
     return std::string("\xFF\xD8\xFF\xE0\0\x10JFIF", 10) + name;
+}
+
+// The completion message, and the offer of the failure list when any failed.
+std::vector<std::string> Done(int lines, int saved, int identical, int failed) {
+    std::vector<std::string> shown{"处理完成，共 " + std::to_string(lines) + " 个地址，成功下载 " +
+                                   std::to_string(saved) + " 个，相同图片 " +
+                                   std::to_string(identical) + " 个，下载失败 " +
+                                   std::to_string(failed) + " 个"};
+    if (failed > 0)
+        shown.push_back("共有 " + std::to_string(failed) + " 项失败，是否查看失败列表？");
+    return shown;
 }
 
 std::vector<std::string> FilesIn(const std::string& folder) {
@@ -55,7 +68,7 @@ protected:
 TEST_F(BatchServerTest, EmptyMiddleLineCountsButSavesNothing) {
     SetFolder(target.path());
     SetList(Url("/img/a.jpg") + "\r\n\r\n" + Url("/img/b.jpg"));
-    EXPECT_EQ(Click(), (std::vector<std::string>{"处理完成，共 3 个地址，成功下载 2 个"}));
+    EXPECT_EQ(Click(), Done(3, 2, 0, 1));
     EXPECT_EQ(FilesIn(target.path()).size(), 2u);
     EXPECT_EQ(server.RequestCount(), 2u);
     EXPECT_EQ(Caption(), T("开始下载"));
@@ -66,16 +79,17 @@ TEST_F(BatchServerTest, HintTextSendsImagesToTheProgramFolder) {
     const std::string folder = program.file(T("图片目录"));
     ASSERT_FALSE(PathExists(folder));
     SetList(Lines({"a"})); // the folder box keeps its hint
-    EXPECT_EQ(Click(), (std::vector<std::string>{"处理完成，共 1 个地址，成功下载 1 个"}));
+    EXPECT_EQ(Click(), Done(1, 1, 0, 0));
     EXPECT_TRUE(PathIsFolder(folder));
     EXPECT_EQ(FilesIn(folder).size(), 1u);
 
-    // A folder that does not exist is no folder either.
-    SetFolder(target.file("missing"));
+    // A folder typed but not there yet is made, as the keyword page does,
+    // not silently swapped for the default one.
+    SetFolder(target.file("missing/deeper"));
     SetList(Lines({"b"}));
-    Click();
-    EXPECT_EQ(FilesIn(folder).size(), 2u);
-    EXPECT_FALSE(PathExists(target.file("missing")));
+    EXPECT_EQ(Click(), Done(1, 1, 0, 0));
+    EXPECT_EQ(FilesIn(folder).size(), 1u);
+    EXPECT_EQ(FilesIn(target.file("missing/deeper")).size(), 1u);
 }
 
 TEST_F(BatchServerTest, ThreadChoiceLimitsDownloadsAtOnce) {
@@ -108,7 +122,7 @@ TEST_F(BatchServerTest, ThreadChoiceLimitsDownloadsAtOnce) {
         for (int i = 1; i <= 5; ++i)
             list += Url("/slow?n=" + std::to_string(c.threads) + "-" + std::to_string(i)) + "\n";
         SetList(list);
-        EXPECT_EQ(Click(), (std::vector<std::string>{"处理完成，共 5 个地址，成功下载 5 个"}));
+        EXPECT_EQ(Click(), Done(5, 5, 0, 0));
         EXPECT_EQ(peak.load(), c.expectedPeak) << c.threads;
         if (c.threads == 1) {
             std::vector<std::string> inListOrder;
@@ -131,7 +145,7 @@ TEST_F(BatchServerTest, StopAfterTheThirdLineStillReportsEveryLine) {
         StartButton()->click();
         captionWhileStopping = Caption();
     });
-    EXPECT_EQ(Click(), (std::vector<std::string>{"处理完成，共 10 个地址，成功下载 3 个"}));
+    EXPECT_EQ(Click(), Done(10, 3, 0, 0));
     EXPECT_EQ(captionWhileStopping, T("正在停止.."));
     EXPECT_EQ(server.RequestCount(), 3u);
     EXPECT_EQ(FilesIn(target.path()).size(), 3u);
@@ -143,7 +157,7 @@ TEST_F(BatchServerTest, SameImageTwiceIsSavedAndCountedOnce) {
     SetFolder(target.path());
     // Twice the same address, and once the same bytes elsewhere; run at once.
     SetList(Lines({"a", "a"}) + Url("/copy/a.jpg"));
-    EXPECT_EQ(Click(), (std::vector<std::string>{"处理完成，共 3 个地址，成功下载 1 个"}));
+    EXPECT_EQ(Click(), Done(3, 1, 2, 0));
     EXPECT_EQ(FilesIn(target.path()), (std::vector<std::string>{ShortHash(Image("a")) + ".jpg"}));
 }
 
@@ -156,7 +170,7 @@ TEST_F(BatchServerTest, ErrorPagesAndEmptyBodiesAreNotSaved) {
     server.Serve("/odd.jpg", ServedResponse::Bytes(Image("<title>"), "image/jpeg"));
     SetFolder(target.path());
     SetList(Url("/missing.jpg") + "\n" + Url("/empty.jpg") + "\n" + Url("/odd.jpg"));
-    EXPECT_EQ(Click(), (std::vector<std::string>{"处理完成，共 3 个地址，成功下载 1 个"}));
+    EXPECT_EQ(Click(), Done(3, 1, 0, 2));
     EXPECT_EQ(FilesIn(target.path()).size(), 1u);
     size_t emptyTries = 0;
     for (const SeenRequest& r : server.Requests())
@@ -197,13 +211,47 @@ TEST_F(BatchServerTest, ANamingChangeDuringTheJobNamesTheLaterSaves) {
     EXPECT_EQ(FilesIn(target.path()), expected);
 }
 
-TEST_F(BatchServerTest, WordsThatLookLikeHostsAreNotFetched) {
+TEST_F(BatchServerTest, LinesAreTrimmedAndPrefixedAsTheFetchDoes) {
     SetFolder(target.path());
-    // The request component would put "http://" before these.
-    const std::string hostAndPath = "127.0.0.1:" + std::to_string(server.Port()) + "/img/a.jpg";
-    SetList(hostAndPath + "\n//" + hostAndPath + "\nhttpx://" + hostAndPath);
-    EXPECT_EQ(Click(), (std::vector<std::string>{"处理完成，共 3 个地址，成功下载 0 个"}));
-    EXPECT_EQ(server.RequestCount(), 0u);
+    Find<QRadioButton>(page.get(), "单选框原图片名")->setChecked(true);
+    const std::string hostAndPath = "127.0.0.1:" + std::to_string(server.Port()) + "/img/";
+    // A line without a scheme gets "http://"; full-width spaces (U+3000) at
+    // either end go as the fetch trims them; "//host" and other schemes are
+    // no web address and fail at once.
+    SetList(hostAndPath + "a.jpg\n\u3000" + Url("/img/b.jpg") + "\n" + Url("/img/c.jpg") +
+            "\u3000\u3000\n//" + hostAndPath + "d.jpg\nhttpx://" + hostAndPath + "e.jpg");
+    EXPECT_EQ(Click(), Done(5, 3, 0, 2));
+    EXPECT_EQ(FilesIn(target.path()), (std::vector<std::string>{"a.jpg", "b.jpg", "c.jpg"}));
+    EXPECT_EQ(server.RequestCount(), 3u);
+}
+
+TEST_F(BatchServerTest, TheReportSaysWhatBecameOfEveryLine) {
+    server.On("/gone.jpg", [](const SeenRequest&) {
+        ServedResponse r = ServedResponse::Bytes(Image("gone"), "image/jpeg");
+        r.status = 410;
+        return r;
+    });
+    BatchDownloadJob job;
+    auto result = job.Run(Lines({"a", "a"}) + Url("/gone.jpg") + "\nword", target.path());
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->saved, 1);
+    EXPECT_EQ(result->identical, 1);
+    EXPECT_EQ(result->failed, 2);
+    const std::string saved = JoinPath(target.path(), ShortHash(Image("a")) + ".jpg");
+    std::vector<std::string> failures;
+    int identical = 0;
+    for (const ItemOutcome& o : job.Report().Outcomes()) {
+        if (o.state == ItemState::Failed) {
+            failures.push_back(TextToUtf8Lenient(o.source + "|" + o.detail));
+        } else {
+            EXPECT_EQ(o.detail, saved);
+        }
+        identical += o.state == ItemState::Identical;
+    }
+    std::sort(failures.begin(), failures.end());
+    EXPECT_EQ(failures,
+              (std::vector<std::string>{Url("/gone.jpg") + "|服务器返回 410", "word|不是网址"}));
+    EXPECT_EQ(identical, 1);
 }
 
 } // namespace

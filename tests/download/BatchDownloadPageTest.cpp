@@ -134,7 +134,9 @@ TEST_F(BatchPageTest, OtherSchemesAndStrayWordsAreNeverRead) {
     SetFolder(target.path());
     SetList("file://" + TextToUtf8Lenient(image) + "\nFILE:" + TextToUtf8Lenient(image) +
             "\njavascript:alert(1)\nftp://127.0.0.1/a.jpg\nhttp://\nword");
-    EXPECT_EQ(Click(), (std::vector<std::string>{"处理完成，共 6 个地址，成功下载 0 个"}));
+    EXPECT_EQ(Click(), (std::vector<std::string>{
+                           "处理完成，共 6 个地址，成功下载 0 个，相同图片 0 个，下载失败 6 个",
+                           "共有 6 项失败，是否查看失败列表？"}));
     EXPECT_EQ(Caption(), T("开始下载"));
 }
 
@@ -162,7 +164,11 @@ TEST_F(BatchPageTest, LongListKeepsTheWindowAliveAndStops) {
             EXPECT_EQ(Caption(), T("正在停止.."));
         });
     });
-    EXPECT_EQ(Click(), (std::vector<std::string>{"处理完成，共 100000 个地址，成功下载 0 个"}));
+    std::vector<std::string> shown = Click();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(
+        shown[0].rfind("处理完成，共 100000 个地址，成功下载 0 个，相同图片 0 个，下载失败 ", 0),
+        0u);
     EXPECT_GT(seenAt, 0);
     EXPECT_LT(seenAt, 100000);
     EXPECT_EQ(Caption(), T("开始下载"));
@@ -181,7 +187,11 @@ TEST_F(BatchPageTest, ClosingTheProgramStopsARunningJob) {
         highest = std::max(highest, i);
         if (i == 1) QTimer::singleShot(20, page.get(), [&] { page->StopRunningJob(); });
     });
-    EXPECT_EQ(Click(), (std::vector<std::string>{"处理完成，共 100000 个地址，成功下载 0 个"}));
+    std::vector<std::string> shown = Click();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(
+        shown[0].rfind("处理完成，共 100000 个地址，成功下载 0 个，相同图片 0 个，下载失败 ", 0),
+        0u);
     EXPECT_GT(highest, 0);
     EXPECT_LT(highest, 100000);
     EXPECT_EQ(Caption(), T("开始下载"));
