@@ -5,6 +5,7 @@
 #include "app/Paths.h"
 #include "app/Wait.h"
 #include "fs/Files.h"
+#include "support/LocalHttpServer.h"
 #include "support/TempFolder.h"
 #include "text/Encoding.h"
 #include "text/TextOps.h"
@@ -248,6 +249,36 @@ TEST_F(KeywordJobTest, FailedDownloadsAndIdenticalImagesShowInTheirRows) {
     EXPECT_EQ(job.Report().FailureListText(), service.ErrorPageUrl() + "\t" + T("服务器返回 404") +
                                                   "\r\n" + service.EmptyBodyUrl() + "\t" +
                                                   T("不是图片"));
+}
+
+TEST_F(KeywordJobTest, AStopEndsASilentSearchAtOnce) {
+    // The service takes the request and never answers: without the stop the
+    // page would wait out its three attempts of two minutes each.
+    test::LocalHttpServer silent;
+    silent.Silent("/j");
+    ASSERT_TRUE(silent.Start());
+    view.inputs.searchService = silent.BaseUrl();
+    view.inputs.keywordList = "a|b";
+    QTimer::singleShot(200, [this] { job.OnStartClicked(); });
+    // A watchdog, not a speed check: it frees the request if the stop is
+    // not seen, so the test ends either way.
+    std::atomic<bool> finished{false}, watchdogFired{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 2000 && !finished; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!finished) {
+            watchdogFired = true;
+            silent.Stop();
+        }
+    });
+    job.OnStartClicked();
+    finished = true;
+    watchdog.join();
+    EXPECT_FALSE(watchdogFired);
+    EXPECT_EQ(silent.RequestCount(), 1u); // no further attempt, no second keyword
+    EXPECT_EQ(Message(),
+              T("处理完成，共 2 个关键词，成功下载 0 张图片，相同图片 0 张，下载失败 0 张"));
+    EXPECT_FALSE(job.IsRunning());
 }
 
 TEST_F(KeywordJobTest, StopDuringTheFirstPageStartsNothingMoreAndCountsEveryKeyword) {

@@ -6,10 +6,13 @@
 #include "collect/SavePath.h"
 #include "fs/Files.h"
 #include "support/LocalHttpServer.h"
+#include "support/RawHttpServer.h"
 #include "text/Encoding.h"
+#include "web/RequestComponent.h"
 
 #include <QDir>
 #include <QProgressBar>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <mutex>
@@ -176,6 +179,78 @@ TEST_F(BatchServerTest, ErrorPagesAndEmptyBodiesAreNotSaved) {
     for (const SeenRequest& r : server.Requests())
         emptyTries += r.path == "/empty.jpg";
     EXPECT_EQ(emptyTries, 2u); // the second attempt, then it gives up
+}
+
+TEST_F(BatchServerTest, ErrorAnswersAreNeverSavedAsImages) {
+    ServedResponse imageLike = ServedResponse::Bytes(Image("404"), "image/jpeg");
+    imageLike.status = 404;
+    server.Serve("/404.jpg", imageLike);
+    server.Serve("/500.jpg", ServedResponse::Text("Internal error", "text/plain", 500));
+    server.Serve("/410.jpg",
+                 ServedResponse::Text("<html><body>gone</body></html>", "text/html", 410));
+    ServedResponse cut = ServedResponse::Bytes(Image("cut"), "image/jpeg");
+    cut.announcedLength = 5000;
+    server.Serve("/cut.jpg", cut);
+    // gzip of Image("z"), sent though nobody asked for it.
+    const std::string gzip("\x1F\x8B\x08\x00\x00\x00\x00\x00\x02\xFF\xFB\x7F\xE3\xFF\x03\x06"
+                           "\x01\x2F\x37\x4F\xB7\x2A\x00\xAD\x47\xB7\x31\x0B\x00\x00\x00",
+                           31);
+    RawHttpServer zipped(
+        {"HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\nContent-Encoding: gzip\r\n"
+         "Content-Length: 31\r\nConnection: close\r\n\r\n",
+         gzip});
+    ASSERT_TRUE(zipped.Started());
+    SetFolder(target.path());
+    SetList(Url("/404.jpg") + "\n" + Url("/500.jpg") + "\n" + Url("/410.jpg") + "\n" +
+            Url("/cut.jpg") + "\n" + zipped.Url("/z.jpg") + "\n" + Url("/img/a.jpg"));
+    EXPECT_EQ(Click(), Done(6, 2, 0, 4));
+    std::vector<std::string> expected{ShortHash(Image("a")) + ".jpg",
+                                      ShortHash(Image("z")) + ".jpg"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(FilesIn(target.path()), expected);
+}
+
+TEST_F(BatchServerTest, ClosingTheWindowAbortsRunningDownloads) {
+    // Two servers that trickle forever would hold their workers through
+    // every stall limit; closing the window must end them at once.
+    RawHttpServer trickle(
+        {"HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\n\r\n", Image("t"), 0, true});
+    ASSERT_TRUE(trickle.Started());
+    SetFolder(target.path());
+    SetThreads(2);
+    SetList(trickle.Url("/1.jpg") + "\n" + trickle.Url("/2.jpg") + "\n" + trickle.Url("/3.jpg"));
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (trickle.Connections() < 2) return;
+        poll.stop();
+        // What the main window's closing does.
+        RequestComponent::AbortAllTransfers();
+        page->StopRunningJob();
+    });
+    poll.start(10);
+    // A watchdog, not a speed check: it ends the transfers if the abort
+    // does not, so the test ends either way.
+    std::atomic<bool> finished{false}, watchdogFired{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 2000 && !finished; ++i)
+            std::this_thread::sleep_for(10ms);
+        if (!finished) {
+            watchdogFired = true;
+            trickle.Stop();
+        }
+    });
+    std::vector<std::string> shown = Click();
+    finished = true;
+    watchdog.join();
+    RequestComponent::AllowTransfers();
+    EXPECT_FALSE(watchdogFired);
+    EXPECT_TRUE(shown.empty());          // no message for a window that is gone
+    EXPECT_EQ(trickle.Connections(), 2); // the third line never started
+    // Nothing half-written, under a final name or any other.
+    EXPECT_TRUE(
+        QDir(FsPath(target.path())).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty());
+    ASSERT_EQ(page->Job().Report().Failures().size(), 2u);
+    EXPECT_EQ(page->Job().Report().Failures()[0].detail, T("已中止"));
 }
 
 TEST_F(BatchServerTest, NamingChoiceNamesTheFiles) {
