@@ -396,3 +396,65 @@ TEST(HttpRequestObject, WithoutAComponentEverythingIsEmpty) {
     none.Initialise();
     EXPECT_NE(none.RequestObject(), nullptr);
 }
+
+namespace {
+
+// Sets an environment variable for one scope, restoring what was there.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+} // namespace
+
+TEST_F(PageFetch, TheDesktopProxyIsUsedWhenNoneIsGiven) {
+    // The local proxy sees the absolute address; nothing goes to that host.
+    LocalHttpServer proxy;
+    proxy.Serve("http://images.example.invalid/a.jpg", ServedResponse::Text("via proxy"));
+    ASSERT_TRUE(proxy.Start());
+    {
+        ScopedEnv http_proxy("http_proxy", proxy.BaseUrl());
+        EXPECT_EQ(http.FetchBytes("http://images.example.invalid/a.jpg"), "via proxy");
+        EXPECT_EQ(proxy.RequestCount(), 1u);
+        // no_proxy lets the listed hosts go direct.
+        ScopedEnv no_proxy("no_proxy", "127.0.0.1");
+        EXPECT_EQ(http.FetchBytes(server.Url("/page")), "hello page");
+        EXPECT_EQ(proxy.RequestCount(), 1u);
+    }
+}
+
+TEST_F(PageFetch, CookiesSetAlongARedirectGoWithIt) {
+    server.On("/login", [](const test::SeenRequest&) {
+        ServedResponse r = ServedResponse::Text("moved");
+        r.status = 302;
+        r.WithHeader("Set-Cookie", "session=abc; Path=/").WithHeader("Location", "/image");
+        return r;
+    });
+    server.On("/image", [](const test::SeenRequest& r) {
+        return r.Header("Cookie") == "session=abc"
+                   ? ServedResponse::Bytes("image")
+                   : ServedResponse::Text("login first", "text/html", 403);
+    });
+    EXPECT_EQ(http.FetchBytes(server.Url("/login")), "image");
+    EXPECT_EQ(http.Status(), 200);
+    // The cookie belonged to that chain: the next request starts without it,
+    // also on a pooled connection handle of another object.
+    EXPECT_EQ(http.FetchBytes(server.Url("/image")), "login first");
+    HttpRequest other;
+    EXPECT_EQ(other.FetchBytes(server.Url("/image")), "login first");
+}
