@@ -2,6 +2,7 @@
 
 #include "app/Md5.h"
 #include "app/Paths.h"
+#include "collect/ImageDownload.h"
 #include "fs/AtomicWrite.h"
 #include "fs/Files.h"
 #include "fs/FolderListing.h"
@@ -149,15 +150,37 @@ void RehostJob::RehostWorker(int row) {
     });
 
     const std::string address = AddressForFetch(entry.downloadAddress);
-    std::string bytes = downloader_ ? downloader_(address) : DownloadWithRetries(address);
-    if (IsFailedDownload(bytes)) {
-        state_.PostToUi([this, row] { view_.SetRow(row, kIconFailed, T("下载失败 ")); });
-        return;
+    const std::string extension = ImageExtension(entry.downloadAddress);
+    std::string relative;
+    bool saved = false;
+    if (downloader_) {
+        std::string bytes = downloader_(address);
+        if (IsFailedDownload(bytes)) {
+            state_.PostToUi([this, row] { view_.SetRow(row, kIconFailed, T("下载失败 ")); });
+            return;
+        }
+        relative = SavedRelativePath(imageFolder_, ShortHash(bytes) + "." + extension);
+        saved = SaveImage(resultsFolder_ + relative, bytes);
+    } else {
+        // The body streams into a temporary file beside its final place.
+        const std::string folder =
+            resultsFolder_ + PathFolder(SavedRelativePath(imageFolder_, "x"), PathForm::File);
+        DownloadedImage image = DownloadImage(address, folder);
+        if (!image.ok()) {
+            // A body that had nowhere to go is a failed save, not a failed
+            // download.
+            std::string status =
+                image.failure() == ReasonWriteFailed() ? T("保存失败 ") : T("下载失败 ");
+            state_.PostToUi([this, row, status] { view_.SetRow(row, kIconFailed, status); });
+            return;
+        }
+        relative = SavedRelativePath(imageFolder_, image.ShortName() + "." + extension);
+        const std::string target = resultsFolder_ + relative;
+        // Another worker may have saved the same content under this name.
+        saved =
+            PathIsFile(target) || image.SaveAs(target) || (image.NameTaken() && PathIsFile(target));
     }
-
-    std::string relative = SavedRelativePath(
-        imageFolder_, ShortHash(bytes) + "." + ImageExtension(entry.downloadAddress));
-    if (!SaveImage(resultsFolder_ + relative, bytes)) {
+    if (!saved) {
         // The reference keeps pointing to the original rather than to a
         // file that is not there.
         state_.PostToUi([this, row, status = T("保存失败 ") + relative] {
