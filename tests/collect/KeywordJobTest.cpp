@@ -4,6 +4,7 @@
 #include "app/Md5.h"
 #include "app/Paths.h"
 #include "app/Wait.h"
+#include "collect/SearchResults.h"
 #include "fs/Files.h"
 #include "support/LocalHttpServer.h"
 #include "support/TempFolder.h"
@@ -279,6 +280,22 @@ TEST_F(KeywordJobTest, AStopEndsASilentSearchAtOnce) {
     EXPECT_EQ(Message(),
               T("处理完成，共 2 个关键词，成功下载 0 张图片，相同图片 0 张，下载失败 0 张"));
     EXPECT_FALSE(job.IsRunning());
+}
+
+TEST_F(KeywordJobTest, AnAnswerAboveTheLimitIsAFailedPage) {
+    // Hits enough to pass the limit: none of them is listed.
+    std::string hits;
+    while (hits.size() <= size_t(kMaxAnswerBytes))
+        hits += FakeSearchService::Hit(service.BaseUrl() + "/img/a.png", "t") + ",";
+    test::LocalHttpServer huge;
+    // Sent as bytes: the test server would spend its time compressing text.
+    huge.Serve("/j", test::ServedResponse::Bytes("{\"list\":[" + hits + "{}]}"));
+    ASSERT_TRUE(huge.Start());
+    view.inputs.searchService = huge.BaseUrl();
+    view.inputs.keywordList = "k";
+    job.OnStartClicked();
+    EXPECT_TRUE(view.rows.empty());
+    EXPECT_EQ(huge.RequestCount(), 15u); // five empty pages of three attempts
 }
 
 TEST_F(KeywordJobTest, StopDuringTheFirstPageStartsNothingMoreAndCountsEveryKeyword) {
