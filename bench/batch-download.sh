@@ -9,6 +9,8 @@
 # Every downloader runs pinned to the first processor (taskset -c 0), as the
 # program pins itself there; nginx runs unpinned. Prints files/s, MB/s, CPU
 # seconds and peak memory (/usr/bin/time -v) for each, and the ratios.
+# Then one body of 1 GiB, fetched by ours and by curl: the peak memory shows
+# that a download streams into its file instead of being held.
 #
 #   bench/batch-download.sh [COUNT]          (as root it installs what it needs)
 # BUILD_DIR chooses the build folder (default: build-bench beside the sources).
@@ -74,6 +76,23 @@ TABLE
 # Content naming hashes every image (MD5), which no peer does: its share.
 /usr/bin/time -f '%U %S' -o "$work/md5.time" taskset -c 0 md5sum "$work"/www/img/* >/dev/null
 awk -v ours="${cpu[ours]}" '{ printf "\ncontent names: hashing the images alone (md5sum, processor 0) takes %.2f CPU s of ours %.2f\n", $1 + $2, ours }' "$work/md5.time"
+
+# --- One body of 1 GiB ----------------------------------------------------------------
+# A sparse file: nginx sends 1 GiB of zeros, written to disk by each tool.
+rm -rf "$work/out"
+big=$((1 << 30))
+truncate -s "$big" "$work/www/img/big.jpg"
+echo "http://127.0.0.1:$port/img/big.jpg" >"$work/big.txt"
+bench_run ours_1g "$work/out/ours_1g" "$ours" download "$work/big.txt" "$work/out/ours_1g" 1
+bench_run curl_1g "$work/out/curl_1g" curl -s -o "$work/out/curl_1g/big.jpg" \
+    "http://127.0.0.1:$port/img/big.jpg"
+printf '\none body of 1 GiB, processor 0\n\n%-8s %9s %8s %8s %10s\n' tool "all bytes" "wall s" "CPU s" "peak MB"
+for t in ours_1g curl_1g; do
+    printf '%-8s %9s %8.3f %8.2f %10.1f\n' "${t%_1g}" "$([[ ${bytes[$t]} -eq $big ]] && echo yes || echo NO)" \
+        "${wall[$t]}" "${cpu[$t]}" "${peak[$t]}"
+done
+rm -rf "$work/out"
+
 if [[ ${files[ours]} -ne $count || ${bytes[ours]} -ne $total_bytes ]]; then
     echo "ours saved ${files[ours]} of $count images:" >&2
     tail -5 "$work/ours.log" >&2

@@ -2,6 +2,7 @@
 
 #include "app/Paths.h"
 #include "app/Wait.h"
+#include "fs/Files.h"
 #include "text/Encoding.h"
 #include "text/TextOps.h"
 #include "web/HttpRequest.h"
@@ -169,7 +170,8 @@ DownloadedImage DownloadImage(const std::string& address, const std::string& fol
     std::string base = folder;
     if (!base.empty() && !EndsWithText(base, "/") && !EndsWithText(base, "\\"))
         base += PathSeparator();
-    CreateMissingFolders(base);
+    // One look for the folder, which is there for all but the first image.
+    if (!PathIsFolder(base)) CreateMissingFolders(base);
     auto file = std::make_unique<QTemporaryFile>(FsPath(base) + "/.tuji-XXXXXX.part");
     if (!file->open()) {
         image.failure_ = ReasonWriteFailed();
