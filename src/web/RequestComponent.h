@@ -81,7 +81,9 @@ public:
     OptionValue Option(int index);
     void SetOption(int index, const OptionValue& value);
     // setting 2: use `server` ("host:port"), bypassing the hosts of `bypass`
-    // (separated by ";" or spaces); 0 or 1: direct connection.
+    // (separated by ";" or spaces); 0 (the default): the desktop's own
+    // configuration, the variables http_proxy, https_proxy and no_proxy;
+    // 1: a direct connection.
     void SetProxy(int setting, const std::string& server = "", const std::string& bypass = "");
     // flags 0: credentials for the server, 1: for the proxy.
     void SetCredentials(const std::string& user, const std::string& password, int flags = 0);
