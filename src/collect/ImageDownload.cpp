@@ -94,20 +94,17 @@ bool DownloadedImage::SaveAs(std::string_view path) {
     nameTaken_ = false;
     if (!file_) return false;
     QString target = FsPath(path);
-    if (target.isEmpty()) return false;
-    if (QFileInfo::exists(target)) {
-        nameTaken_ = true;
-        return false;
-    }
-    if (!file_->flush()) return false;
+    if (target.isEmpty() || !file_->flush()) return false;
+    // Readable like any saved image; set on the open file, before it has
+    // a name.
+    file_->setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                          QFile::ReadOther);
     // A rename that never replaces (linkat of the unnamed file, or
     // renameat2 with RENAME_NOREPLACE), so two workers racing for one name
     // cannot both win.
     if (file_->rename(target)) {
         file_->setAutoRemove(false);
         file_->close();
-        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                          QFile::ReadOther);
         file_.reset();
         return true;
     }
@@ -116,6 +113,8 @@ bool DownloadedImage::SaveAs(std::string_view path) {
 }
 
 namespace {
+
+constexpr size_t kWriteBytes = 256 * 1024;
 
 bool Is2xx(long status) {
     return status >= 200 && status < 300;
@@ -189,11 +188,27 @@ DownloadedImage DownloadImage(const std::string& address, const std::string& fol
     ErrorPageScan scan;
     long long written = 0;
     bool writeFailed = false;
+    // libcurl hands the body over in pieces of 16 KB; they reach the file in
+    // pieces of up to kWriteBytes, most images in one write.
+    std::string pending;
+    auto writePending = [&] {
+        if (pending.empty()) return true;
+        bool ok = file->write(pending.data(), qint64(pending.size())) == qint64(pending.size());
+        pending.clear();
+        if (!ok) writeFailed = true;
+        return ok;
+    };
     component->SetBodySink([&](const char* data, size_t n, long status) {
         if (!Is2xx(status)) return false; // its status is the answer
-        if (file->write(data, qint64(n)) != qint64(n)) {
-            writeFailed = true;
-            return false;
+        if (pending.capacity() < kWriteBytes) pending.reserve(kWriteBytes);
+        if (pending.size() + n > kWriteBytes && !writePending()) return false;
+        if (n >= kWriteBytes) {
+            if (file->write(data, qint64(n)) != qint64(n)) {
+                writeFailed = true;
+                return false;
+            }
+        } else {
+            pending.append(data, n);
         }
         md5.addData(QByteArrayView(data, qsizetype(n)));
         scan.Feed(std::string_view(data, n));
@@ -205,6 +220,7 @@ DownloadedImage DownloadImage(const std::string& address, const std::string& fol
     std::string reason;
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (attempt > 0) {
+            pending.clear();
             md5.reset();
             scan = ErrorPageScan();
             written = 0;
@@ -216,6 +232,8 @@ DownloadedImage DownloadImage(const std::string& address, const std::string& fol
         }
         request.FetchBytes(address);
         TransferOutcome outcome = component->LastTransfer();
+        if (outcome.error == TransferError::None && !writePending())
+            outcome.error = TransferError::SinkFailed;
         if (outcome.error == TransferError::None && Is2xx(outcome.status) && written > 0) {
             reason.clear();
             break;

@@ -147,8 +147,8 @@ std::string FreeNumberedName(std::string_view path) {
 
 template <class SameAs>
 std::string ChooseFor(std::string_view folder, std::string_view address, std::string_view shortHash,
-                      const SameAs& sameAs, int mode, std::string_view title,
-                      std::string* samePath) {
+                      const SameAs& sameAs, int mode, std::string_view title, std::string* samePath,
+                      bool folderExists) {
     std::string path = PathForMode(folder, address, shortHash, mode, title);
     if (PathExists(path)) {
         if (sameAs(path)) {
@@ -159,8 +159,12 @@ std::string ChooseFor(std::string_view folder, std::string_view address, std::st
         if (path.empty()) return {};
     }
     // The folder is there for all but the first image of a folder: one look
-    // instead of one for every folder along the path.
-    if (!PathIsFolder(PathFolder(path, PathForm::File))) CreateMissingFolders(path);
+    // instead of one for every folder along the path, and none when the
+    // caller knows it is there.
+    const bool inFolder =
+        PathFolder(path, PathForm::File) + PathSeparator() == FolderWithSeparator(folder);
+    if (!(folderExists && inFolder) && !PathIsFolder(PathFolder(path, PathForm::File)))
+        CreateMissingFolders(path);
     return path;
 }
 
@@ -205,14 +209,15 @@ std::string_view AddressWithoutQuery(std::string_view address) {
 std::string ChooseSavePath(std::string_view folder, std::string_view address,
                            std::string_view bytes, int mode, std::string_view title) {
     auto same = [bytes](std::string_view path) { return SameBytes(path, bytes); };
-    return ChooseFor(folder, address, ShortHash(bytes), same, mode, title, nullptr);
+    return ChooseFor(folder, address, ShortHash(bytes), same, mode, title, nullptr, false);
 }
 
 std::string ChooseSavePath(std::string_view folder, std::string_view address,
                            const DownloadedImage& image, int mode, std::string_view title,
                            std::string* samePath) {
     auto same = [&image](std::string_view path) { return image.SameAs(path); };
-    return ChooseFor(folder, address, image.ShortName(), same, mode, title, samePath);
+    // The download's temporary file stands in the folder already.
+    return ChooseFor(folder, address, image.ShortName(), same, mode, title, samePath, true);
 }
 
 SaveResult SaveImageNoReplace(std::string path, std::string_view bytes) {

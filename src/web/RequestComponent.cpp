@@ -24,6 +24,7 @@ using Clock = std::chrono::steady_clock;
 
 // No body is taken beyond this, in memory or streamed to a file.
 constexpr curl_off_t kMaxBodyBytes = curl_off_t(1) << 30;
+constexpr long kStreamBufferBytes = 256 * 1024;
 // libcurl's own limit on redirect hops, so a redirect loop ends.
 constexpr long kMaxRedirects = 10;
 // Steps of the wait: on the user-interface thread no step may hold the
@@ -314,6 +315,9 @@ void RequestComponent::Impl::SetTransferOptions(curl_slist*& headerList) {
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, followRedirects ? 1L : 0L);
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, maxBody);
+    // A body streamed to a file comes in large pieces: fewer reads, fewer
+    // writes, and the memory stays a few hundred KB.
+    if (sink) curl_easy_setopt(e, CURLOPT_BUFFERSIZE, kStreamBufferBytes);
     // Any encoding libcurl can undo is accepted and undone, also when the
     // server sends one unasked: the body is always the resource itself.
     curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
