@@ -6,6 +6,10 @@
 #include <QCoreApplication>
 #include <chrono>
 #include <future>
+#ifdef __linux__
+#include <pthread.h>
+#include <sched.h>
+#endif
 
 namespace tuji {
 
@@ -15,12 +19,19 @@ namespace {
 // on a thread of its own while the window keeps handling events.
 ResultPage DecodeAnswer(std::string body) {
     auto decode = [body = std::move(body)] {
+#ifdef __linux__
+        // The program runs on one processor: the window's thread must win
+        // it whenever it has work, or the decoding stalls it all the same.
+        sched_param lowest{};
+        pthread_setschedparam(pthread_self(), SCHED_IDLE, &lowest);
+#endif
         ResultPage page;
         page.text = DecodePageText("", kEncodingDetect, nullptr, nullptr, body);
         page.listPosition = FindListPosition(page.text);
         return page;
     };
     if (!QCoreApplication::instance()) return decode();
+    // A thread of its own each time, so its low priority goes with it.
     auto pending = std::async(std::launch::async, std::move(decode));
     while (pending.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
