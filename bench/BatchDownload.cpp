@@ -5,8 +5,9 @@
 //   bench_BatchDownload download LIST FOLDER WORKERS        runs the job on LIST
 //
 // "download" runs exactly what the page's start button runs (the list split,
-// the save folder, start-then-wait dispatch, workers with FetchBytes,
-// ChooseSavePath under content naming and the no-replace save, the drain),
+// the save folder, start-then-wait dispatch, workers streaming each body into
+// a temporary file while hashing it, ChooseSavePath under content naming and
+// the no-replace link into place, the drain),
 // with the slot limit fixed at WORKERS and the progress line left out.
 
 #include "BenchSupport.h"
