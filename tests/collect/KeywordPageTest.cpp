@@ -270,6 +270,37 @@ TEST(KeywordPage, ControlsComeBackFromItsSettingsSection) {
     EXPECT_FALSE(Find(page, "组合框线程数")->isEnabled()); // the address-only rule
 }
 
+// A failed download is offered in the failure list after the counts.
+TEST(KeywordPage, OffersTheFailedDownloadsAtTheEnd) {
+    SetWaitScale(0);
+    test::TempFolder tmp;
+    test::FakeSearchService service;
+    ASSERT_TRUE(service.Start());
+    service.SetHits("k",
+                    {test::FakeSearchService::Hit(service.ErrorPageUrl(), "err"),
+                     test::FakeSearchService::Hit(
+                         service.BaseUrl() + "/img/0/wp-files/2016/07/1-9-1024x361.png", "ok")});
+    SettingsStore& store = ProgramSettings();
+    ASSERT_TRUE(store.Open(tmp.file("settings.ini"), SettingsMode::Memory));
+    store.SelectSection(T("主界面"));
+    store.WriteText(T("搜索服务"), service.BaseUrl());
+    std::vector<std::string> messages;
+    ScopedMessageResponder responder([&](const MessageRequest& m) {
+        messages.push_back(m.text);
+        return MessageButton::No;
+    });
+    KeywordPage page;
+    SetEditBoxText(Find(page, "编辑框关键词列表"), "k");
+    Find<QLineEdit>(page, "编辑框保存目录")->setText(ToQString(tmp.path()));
+    Find<QPushButton>(page, "按钮开始采集")->click();
+    EXPECT_EQ(messages,
+              (std::vector<std::string>{
+                  T("处理完成，共 1 个关键词，成功下载 1 张图片，相同图片 0 张，下载失败 1 张"),
+                  T("共有 1 项失败，是否查看失败列表？")}));
+    store.Close();
+    SetWaitScale(1);
+}
+
 // The whole job through the page, as a user runs it: the search service
 // named in the settings file, the start button, the completion message.
 TEST(KeywordPage, CollectsThroughTheStartButton) {
