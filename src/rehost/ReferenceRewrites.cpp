@@ -4,6 +4,7 @@
 #include "text/Encoding.h"
 
 #include <array>
+#include <cctype>
 #include <deque>
 #include <vector>
 
@@ -115,6 +116,42 @@ std::vector<bool> CharacterStarts(std::string_view text) {
     return starts;
 }
 
+// Bytes that can be part of an address: a scheme, a host, a path, a query.
+// Non-ASCII bytes count too (addresses written with their own characters).
+bool IsAddressByte(unsigned char c) {
+    if (c >= 0x80 || std::isalnum(c)) return true;
+    switch (c) {
+    case '-':
+    case '.':
+    case '_':
+    case '~':
+    case ':':
+    case '/':
+    case '?':
+    case '#':
+    case '@':
+    case '!':
+    case '$':
+    case '&':
+    case '*':
+    case '+':
+    case ',':
+    case ';':
+    case '=':
+    case '%':
+    case '\\':
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool StandsAlone(std::string_view text, size_t start, size_t length) {
+    if (start > 0 && IsAddressByte(static_cast<unsigned char>(text[start - 1]))) return false;
+    size_t end = start + length;
+    return end >= text.size() || !IsAddressByte(static_cast<unsigned char>(text[end]));
+}
+
 } // namespace
 
 void ReferenceRewrites::Add(std::string reference, std::string newAddress) {
@@ -133,7 +170,7 @@ void ReferenceRewrites::Clear() {
     rewrites_.clear();
 }
 
-std::string ReferenceRewrites::ApplyTo(std::string_view article) const {
+std::string ReferenceRewrites::ApplyTo(std::string_view article, const Places& places) const {
     std::lock_guard<std::mutex> lock(mutex_);
     if (rewrites_.empty() || article.empty()) return std::string(article);
 
@@ -149,11 +186,25 @@ std::string ReferenceRewrites::ApplyTo(std::string_view article) const {
     std::string out;
     out.reserve(article.size());
     size_t i = 0;
+    auto place = places.begin();
     while (i < article.size()) {
+        while (place != places.end() && place->first < i)
+            ++place;
+        if (place != places.end() && place->first == i) {
+            auto found = rewrites_.find(std::string(article.substr(i, place->second)));
+            if (found != rewrites_.end() && place->second > 0) {
+                out += found->second;
+                i += place->second;
+                continue;
+            }
+        }
         bool atStart = starts.empty() || starts[i];
-        if (longest[i] > 0 && atStart) {
+        size_t length = static_cast<size_t>(longest[i]);
+        // Never across a place of the scan: that reference is the one there.
+        bool overlapsPlace = place != places.end() && place->first < i + length;
+        if (length > 0 && atStart && !overlapsPlace && StandsAlone(article, i, length)) {
             out += *replacement[i];
-            i += static_cast<size_t>(longest[i]);
+            i += length;
         } else {
             out += article[i];
             ++i;

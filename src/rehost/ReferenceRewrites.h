@@ -8,14 +8,22 @@
 // found again inside the new address written for another ("4.jpg" inside
 // "/files/img/0A1B2C3D4.jpg"). So the workers record their rewrites under a
 // lock, and the article is rewritten in one pass over its original bytes:
-// every occurrence of a recorded reference is replaced, the longest
-// reference wins where several start at the same place, and replaced text
-// is never searched again.
+// the longest reference wins where several start at the same place, and
+// replaced text is never searched again.
+//
+// Where a reference is replaced: at every place the scan found it, and
+// elsewhere (a link to the image, a script's copy) only where it stands as
+// a whole address. "//host/a.jpg" also stands inside "https://host/a.jpg",
+// an og:image or a JSON-LD address; replacing it there would leave
+// "https:/files/img/…", so an occurrence right after a scheme, host or path
+// character, or right before one, is left alone.
 
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace tuji {
 
@@ -26,10 +34,14 @@ public:
     int Count() const;
     void Clear();
 
-    // The article with every recorded reference replaced. References are
-    // found byte for byte; in an article that is not UTF-8 only at
-    // character starts of the double-byte text, never at a trail byte.
-    std::string ApplyTo(std::string_view article) const;
+    // The places (offset, length) where the scan found references.
+    using Places = std::vector<std::pair<size_t, size_t>>;
+
+    // The article with the recorded references replaced at the given places
+    // and wherever else they stand as whole addresses. References are found
+    // byte for byte; in an article that is not UTF-8 only at character
+    // starts of the double-byte text, never at a trail byte.
+    std::string ApplyTo(std::string_view article, const Places& places = {}) const;
 
 private:
     mutable std::mutex mutex_;

@@ -5,6 +5,8 @@
 #include "text/PercentEncoding.h"
 #include "text/TextOps.h"
 
+#include <cctype>
+
 namespace tuji {
 
 namespace {
@@ -65,6 +67,17 @@ bool OutsidePrintableAscii(unsigned char c) {
     return c >= 0x80 || c <= 0x20 || c == 0x7F;
 }
 
+// "name:" at the start, as a URL scheme is written (a drive letter too).
+bool HasScheme(std::string_view s) {
+    if (s.empty() || !std::isalpha(static_cast<unsigned char>(s[0]))) return false;
+    for (size_t i = 1; i < s.size(); ++i) {
+        auto c = static_cast<unsigned char>(s[i]);
+        if (c == ':') return true;
+        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return false;
+    }
+    return false;
+}
+
 } // namespace
 
 std::string TrimBlanks(std::string_view reference) {
@@ -77,34 +90,54 @@ ReferenceKind KindOfReference(std::string_view trimmed) {
         StartsWithText(trimmed, "https://", Case::Ignore))
         return ReferenceKind::Absolute;
     if (StartsWithText(trimmed, "//")) return ReferenceKind::ProtocolRelative;
+    if (HasScheme(trimmed)) return ReferenceKind::OtherScheme;
     return ReferenceKind::Relative;
+}
+
+SiteDomain ParseSiteDomain(std::string_view typed) {
+    SiteDomain domain;
+    std::string host = TrimBlanks(typed);
+    for (const char* scheme : {"http", "https"}) {
+        std::string prefix = std::string(scheme) + "://";
+        if (StartsWithText(host, prefix, Case::Ignore)) {
+            domain.scheme = scheme;
+            host.erase(0, prefix.size());
+            break;
+        }
+    }
+    while (!host.empty() && (host.back() == '/' || host.back() == '\\'))
+        host.pop_back();
+    domain.host = std::move(host);
+    return domain;
 }
 
 std::optional<std::string> DownloadAddress(std::string_view trimmed, std::string_view oldDomain) {
     if (trimmed.empty()) return std::nullopt;
+    SiteDomain old = ParseSiteDomain(oldDomain);
     switch (KindOfReference(trimmed)) {
     case ReferenceKind::Absolute:
         return std::string(trimmed);
     case ReferenceKind::ProtocolRelative:
-        return "http:" + std::string(trimmed);
+        return old.scheme + ":" + std::string(trimmed);
+    case ReferenceKind::OtherScheme:
+        return std::nullopt;
     case ReferenceKind::Relative:
         break;
     }
-    if (oldDomain.empty()) return std::nullopt;
-    std::string address = "http://" + std::string(oldDomain);
+    if (old.host.empty()) return std::nullopt;
+    std::string address = old.Origin();
     if (trimmed.front() != '/') address += '/';
     return address + std::string(trimmed);
 }
 
-std::string AddressForFetch(std::string_view downloadAddress) {
-    if (IsAscii(downloadAddress) || IsValidUtf8(downloadAddress))
-        return PercentEncodeBytes(downloadAddress, OutsidePrintableAscii);
-    return PercentEncodeBytes(TextToUtf8Lenient(downloadAddress), OutsidePrintableAscii);
+std::string AddressForFetch(std::string_view downloadAddress, const ArticleCharset& charset) {
+    if (charset.kind == ArticleCharset::Gb18030 && !IsAscii(downloadAddress))
+        return PercentEncodeBytes(TextToUtf8Lenient(downloadAddress), OutsidePrintableAscii);
+    return PercentEncodeBytes(downloadAddress, OutsidePrintableAscii);
 }
 
-std::string AddressForDisplay(std::string_view downloadAddress) {
-    if (IsValidUtf8(downloadAddress)) return std::string(downloadAddress);
-    return TextToUtf8Lenient(downloadAddress);
+std::string AddressForDisplay(std::string_view downloadAddress, const ArticleCharset& charset) {
+    return ArticleToUtf8(downloadAddress, charset);
 }
 
 } // namespace tuji

@@ -2,12 +2,11 @@
 
 #include "app/Md5.h"
 #include "app/Paths.h"
-#include "collect/ImageDownload.h"
-#include "fs/AtomicWrite.h"
 #include "fs/Files.h"
 #include "fs/FolderListing.h"
 #include "rehost/ReferenceRules.h"
 #include "rehost/RehostPaths.h"
+#include "rehost/ResultFiles.h"
 #include "rehost/ScanArticle.h"
 #include "text/Encoding.h"
 #include "text/TextOps.h"
@@ -22,20 +21,8 @@ std::string IdleCaption() {
     return T("开始转存");
 }
 
-// An existing file under a content name is the same image: files only ever
-// appear complete under their final name, so it can be trusted.
-bool SaveImage(const std::string& path, const std::string& bytes) {
-    if (PathIsFile(path)) return true;
-    CreateMissingFolders(path);
-    switch (WriteFileAtomic(path, bytes, ReplaceMode::Keep)) {
-    case AtomicWriteResult::Written:
-        return true;
-    case AtomicWriteResult::NameTaken: // another worker saved the same content
-        return PathIsFile(path);
-    case AtomicWriteResult::Failed:
-        break;
-    }
-    return false;
+std::string ResultsFolderName() {
+    return T("转存结果");
 }
 
 } // namespace
@@ -67,32 +54,44 @@ void RehostJob::StartOrStopRehosting(ListingMethod method) {
         state_.stopRequested = 1;
         return;
     }
+    // Running from here on: the listing of a large folder keeps the window
+    // alive, and a second press meanwhile must stop this job, not start
+    // another one inside it.
+    running_ = true;
+    state_.stopRequested = 0;
+    SetCaption(T("停止转存"));
     RehostInputs inputs = view_.Inputs();
     std::vector<std::string> articles = ListArticles(inputs.articleFolder, inputs.filter, method);
-    if (articles.empty()) {
-        view_.ShowPlainMessage(T("在这个目录下‘") + inputs.articleFolder + T("’找不到‘") +
-                               inputs.filter + T("’类型的文件！"));
-        return;
+    std::string problem;
+    if (!state_.stopRequested) {
+        if (articles.empty())
+            problem = T("在这个目录下‘") + inputs.articleFolder + T("’找不到‘") + inputs.filter +
+                      T("’类型的文件！");
+        else
+            problem = ImageFolderProblem(inputs.imageFolder);
     }
-    std::string problem = ImageFolderProblem(inputs.imageFolder);
-    if (!problem.empty()) {
-        view_.ShowPlainMessage(problem);
+    if (state_.stopRequested || !problem.empty()) {
+        running_ = false;
+        SetCaption(IdleCaption());
+        if (!problem.empty()) view_.ShowPlainMessage(problem);
         return;
     }
     Run(inputs, articles);
 }
 
 void RehostJob::Run(const RehostInputs& inputs, const std::vector<std::string>& articles) {
-    running_ = true;
-    SetCaption(T("停止转存"));
     const int n = static_cast<int>(articles.size());
     view_.SetRunning(true, n);
 
+    articleFolder_ = inputs.articleFolder;
     imageFolder_ = inputs.imageFolder;
     oldDomain_ = inputs.oldDomain;
     newDomain_ = inputs.newDomain;
     resultsFolder_ = ResultsFolder(inputs.articleFolder);
-    CreateMissingFolders(resultsFolder_);
+    report_.Clear();
+    articlesWritten_ = articlesFailed_ = referencesExcluded_ = relativeWithoutDomain_ = 0;
+    imagesSaved_ = 0;
+    referencesFailed_ = 0;
     state_.BeginJob(resultsFolder_);
     ArticleScanner scanner(inputs.excluded);
 
@@ -106,22 +105,52 @@ void RehostJob::Run(const RehostInputs& inputs, const std::vector<std::string>& 
 
     view_.SetRunning(false, n);
     SetCaption(IdleCaption());
-    view_.ClearRows();
+    // The rows of the last article stay, so its failures can be read; every
+    // article's are in the report.
     entries_.clear();
+    images_.reset();
     running_ = false;
-    if (view_.AskPlainQuestion(T("转存完成。转存结果保存在这个目录：") + resultsFolder_ +
-                               T("\r\n\r\n请问是否打开它？")))
-        view_.OpenFolder(resultsFolder_);
+    if (view_.AskPlainQuestion(CompletionText())) view_.OpenFolder(resultsFolder_);
+    view_.OfferFailures(report_);
+}
+
+std::string RehostJob::CompletionText() const {
+    std::string text = T("转存完成。写入 ") + NumberText(articlesWritten_) + T(" 篇文章");
+    if (articlesFailed_ > 0) text += T("（") + NumberText(articlesFailed_) + T(" 篇写入失败）");
+    text += T("，转存 ") + NumberText(imagesSaved_) + T(" 张图片，失败 ") +
+            NumberText(referencesFailed_) + T(" 个图片地址，排除 ") +
+            NumberText(referencesExcluded_) + T(" 个图片地址。");
+    if (relativeWithoutDomain_ > 0)
+        text += T("另有 ") + NumberText(relativeWithoutDomain_) +
+                T(" 个相对地址因相对旧域为空未转存。");
+    return text + T("\r\n转存结果保存在这个目录：") + resultsFolder_ +
+           T("\r\n\r\n请问是否打开它？");
 }
 
 void RehostJob::RehostArticle(const std::string& path, ArticleScanner& scanner) {
     // Bytes as they are, in whatever encoding: only the references are
     // replaced, everything else is written back untouched (also what follows
     // a zero byte, which the scan does not read).
-    std::string article = ReadFileBytes(path);
-    ArticleQueue queue = scanner.ScanArticle(TextBeforeZero(article), oldDomain_);
-
+    std::string article;
     view_.ClearRows();
+    if (!ReadFileBytes(path, article)) {
+        ++articlesFailed_;
+        report_.Add(ItemState::Failed, path, T("无法读取文章"));
+        return;
+    }
+    ArticleQueue queue = scanner.ScanArticle(TextBeforeZero(article), oldDomain_);
+    article_ = path;
+    for (const DroppedReference& d : queue.dropped) {
+        if (d.reason == DropReason::Excluded) {
+            ++referencesExcluded_;
+            report_.Add(ItemState::Excluded, path + "\t" + d.shownAddress, T("符合排除地址"));
+        } else if (d.reason == DropReason::RelativeWithoutOldDomain) {
+            ++relativeWithoutDomain_;
+            report_.Add(ItemState::Excluded, path + "\t" + d.shownAddress,
+                        T("相对地址，相对旧域为空"));
+        }
+    }
+
     entries_ = std::move(queue.entries);
     for (const QueueEntry& entry : entries_) {
         view_.AddRow(entry, kIconQueued, T("队列中.."));
@@ -130,16 +159,40 @@ void RehostJob::RehostArticle(const std::string& path, ArticleScanner& scanner) 
 
     rewrites_.Clear();
     if (!entries_.empty()) {
-        // Made here, once, before the workers: workers creating the same
-        // folders at the same moment would trip over each other.
-        CreateMissingFolders(resultsFolder_ + SavedRelativePath(imageFolder_, "x"));
-        state_.StartThenWait(0, static_cast<int>(entries_.size()) - 1,
-                             [this](int row) { RehostWorker(row); });
+        // Opened (and made) here, once, before the workers, which all save
+        // into it; a link on the way fails every reference of the article
+        // before anything is fetched.
+        images_ = std::make_unique<ResultFolder>(articleFolder_, ResultsFolderName() + "/" +
+                                                                     ImageFolderPath(imageFolder_));
+        if (!images_->valid()) {
+            for (int row = 0; row < static_cast<int>(entries_.size()); ++row)
+                FailReference(row, T("保存失败 ") + imageFolder_,
+                              T("保存失败：") + images_->Problem());
+        } else {
+            state_.StartThenWait(0, static_cast<int>(entries_.size()) - 1,
+                                 [this](int row) { RehostWorker(row); });
+        }
     }
     state_.WaitForAllWorkers();
 
-    WriteFileAtomic(resultsFolder_ + PathFileName(path, PathForm::File), rewrites_.ApplyTo(article),
-                    ReplaceMode::Replace);
+    ResultFolder results(articleFolder_, ResultsFolderName());
+    std::string problem;
+    const std::string name = PathFileName(path, PathForm::File);
+    if (results.Replace(name, rewrites_.ApplyTo(article, queue.places), &problem) ==
+        ResultWrite::Written) {
+        ++articlesWritten_;
+        report_.Add(ItemState::Saved, path, resultsFolder_ + name);
+    } else {
+        ++articlesFailed_;
+        report_.Add(ItemState::Failed, path, T("文章写入失败：") + problem);
+    }
+}
+
+void RehostJob::FailReference(int row, const std::string& status, const std::string& reason) {
+    const QueueEntry& entry = entries_[static_cast<size_t>(row)];
+    ++referencesFailed_;
+    report_.Add(ItemState::Failed, article_ + "\t" + entry.shownAddress, reason);
+    state_.PostToUi([this, row, status] { view_.SetRow(row, kIconFailed, status); });
 }
 
 void RehostJob::RehostWorker(int row) {
@@ -149,45 +202,29 @@ void RehostJob::RehostWorker(int row) {
         view_.SetRow(row, kIconDownloading, status);
     });
 
-    const std::string address = AddressForFetch(entry.downloadAddress);
-    const std::string extension = ImageExtension(entry.downloadAddress);
-    std::string relative;
-    bool saved = false;
-    if (downloader_) {
-        std::string bytes = downloader_(address);
-        if (IsFailedDownload(bytes)) {
-            state_.PostToUi([this, row] { view_.SetRow(row, kIconFailed, T("下载失败 ")); });
-            return;
-        }
-        relative = SavedRelativePath(imageFolder_, ShortHash(bytes) + "." + extension);
-        saved = SaveImage(resultsFolder_ + relative, bytes);
-    } else {
-        // The body streams into a temporary file beside its final place.
-        const std::string folder =
-            resultsFolder_ + PathFolder(SavedRelativePath(imageFolder_, "x"), PathForm::File);
-        DownloadedImage image = DownloadImage(address, folder);
-        if (!image.ok()) {
-            // A body that had nowhere to go is a failed save, not a failed
-            // download.
-            std::string status =
-                image.failure() == ReasonWriteFailed() ? T("保存失败 ") : T("下载失败 ");
-            state_.PostToUi([this, row, status] { view_.SetRow(row, kIconFailed, status); });
-            return;
-        }
-        relative = SavedRelativePath(imageFolder_, image.ShortName() + "." + extension);
-        const std::string target = resultsFolder_ + relative;
-        // Another worker may have saved the same content under this name.
-        saved =
-            PathIsFile(target) || image.SaveAs(target) || (image.NameTaken() && PathIsFile(target));
-    }
-    if (!saved) {
-        // The reference keeps pointing to the original rather than to a
-        // file that is not there.
-        state_.PostToUi([this, row, status = T("保存失败 ") + relative] {
-            view_.SetRow(row, kIconFailed, status);
-        });
+    std::string bytes =
+        downloader_ ? downloader_(entry.fetchAddress) : DownloadWithRetries(entry.fetchAddress);
+    // An SVG picture may carry a <title> of its own.
+    if (bytes.empty() || (!IsSvgImage(bytes) && IsFailedDownload(bytes))) {
+        FailReference(row, T("下载失败 "),
+                      bytes.empty() ? T("下载失败：没有收到数据") : T("下载失败：收到的是网页"));
         return;
     }
+
+    const std::string name =
+        ShortHash(bytes) + "." + SavedImageExtension(bytes, entry.downloadAddress);
+    const std::string relative = SavedRelativePath(imageFolder_, name);
+    std::string problem;
+    ResultWrite written = images_->WriteNew(name, bytes, &problem);
+    if (written == ResultWrite::Failed) {
+        // The reference keeps pointing to the original rather than to a
+        // file that is not there.
+        FailReference(row, T("保存失败 ") + relative, T("保存失败：") + problem);
+        return;
+    }
+    ++imagesSaved_;
+    report_.Add(written == ResultWrite::Written ? ItemState::Saved : ItemState::Identical,
+                article_ + "\t" + entry.shownAddress, relative);
     state_.PostToUi([this, row, relative] { view_.SetRow(row, kIconSaved, relative); });
     RewriteReference(entry.reference, relative);
 }

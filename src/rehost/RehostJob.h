@@ -6,15 +6,23 @@
 // the article whose references point to the downloaded copies.
 //
 // The job runs on the user-interface thread inside the start button's
-// handler and keeps the window alive in its waits; a second press only asks
-// it to stop.
+// handler and keeps the window alive in its waits (the folder listing
+// included); a second press only asks it to stop.
+//
+// Every reference and every article ends in the job's report: an image
+// saved (or found already there with the same bytes), a reference excluded
+// or left relative without an old domain, a download or a save that
+// failed, an article written or not, each failure with its reason.
 
+#include "app/JobReport.h"
 #include "collect/DownloadJob.h"
 #include "rehost/ArticleQueue.h"
 #include "rehost/ReferenceRewrites.h"
 #include "rehost/RehostView.h"
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,8 +55,14 @@ public:
     const std::string& Caption() const { return caption_; }
     const std::string& ResultsFolderText() const { return resultsFolder_; }
 
-    // How a worker gets the bytes of a download address: DownloadWithRetries
-    // unless replaced. Tests route every address to a server of their own
+    // The outcomes of the last run. Sources are program text: the article's
+    // path for an article, path + TAB + address for a reference; so the
+    // failure list reads "article<TAB>address<TAB>reason".
+    JobReport& Report() { return report_; }
+    const JobReport& Report() const { return report_; }
+
+    // How a worker gets the bytes of a download address (percent-encoded):
+    // DownloadWithRetries unless replaced. Tests route every address to a server of their own
     // with it. Called on worker threads.
     using Downloader = std::function<std::string(const std::string& address)>;
     void SetDownloader(Downloader downloader) { downloader_ = std::move(downloader); }
@@ -61,21 +75,35 @@ private:
     void Run(const RehostInputs& inputs, const std::vector<std::string>& articles);
     void RehostArticle(const std::string& path, class ArticleScanner& scanner);
     void RehostWorker(int row);
+    void FailReference(int row, const std::string& status, const std::string& reason);
     void SetCaption(const std::string& caption);
+    std::string CompletionText() const;
 
     RehostView& view_;
     bool running_ = false;
     std::string caption_;
 
     // Fixed while a job runs; workers read them.
+    std::string articleFolder_;
     std::string resultsFolder_;
     std::string imageFolder_;
     std::string newDomain_;
     std::string oldDomain_;
-    // The queue of the current article; not changed while its workers run.
+    // The current article, its queue and its image folder; not changed
+    // while its workers run.
+    std::string article_;
     std::vector<QueueEntry> entries_;
+    std::unique_ptr<class ResultFolder> images_;
     ReferenceRewrites rewrites_;
     Downloader downloader_;
+
+    JobReport report_;
+    int articlesWritten_ = 0;
+    int articlesFailed_ = 0;
+    int referencesExcluded_ = 0;
+    int relativeWithoutDomain_ = 0;
+    std::atomic<int> imagesSaved_{0};
+    std::atomic<int> referencesFailed_{0};
     // Last, so it goes first: its destructor waits for the workers, which
     // use the members above.
     DownloadJobState state_;

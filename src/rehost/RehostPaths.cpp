@@ -1,5 +1,6 @@
 #include "rehost/RehostPaths.h"
 
+#include "rehost/ReferenceRules.h"
 #include "text/Chars.h"
 #include "text/Encoding.h"
 #include "text/PercentEncoding.h"
@@ -36,8 +37,37 @@ std::string ImageExtension(std::string_view downloadAddress) {
     size_t dot = last.rfind('.');
     std::string ext =
         dot == std::string_view::npos ? std::string() : LowerAscii(last.substr(dot + 1));
-    if (ext == "gif" || ext == "png" || ext == "ico" || ext == "bmp") return ext;
+    for (const char* kept : {"gif", "png", "ico", "bmp", "webp", "svg", "avif"})
+        if (ext == kept) return ext;
     return "jpg";
+}
+
+bool IsSvgImage(std::string_view bytes) {
+    std::string head = LowerAscii(bytes.substr(0, 4096));
+    size_t start = head.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    start = head.find_first_not_of(" \t\r\n", start);
+    if (start == std::string::npos || head[start] != '<') return false;
+    size_t svg = head.find("<svg", start);
+    if (svg == std::string::npos) return false;
+    // An error page that merely holds an inline picture is no picture.
+    size_t html = head.find("<html", start);
+    return html == std::string::npos || html > svg;
+}
+
+std::string SavedImageExtension(std::string_view bytes, std::string_view downloadAddress) {
+    auto starts = [&bytes](size_t at, std::string_view magic) {
+        return bytes.size() >= at + magic.size() && bytes.substr(at, magic.size()) == magic;
+    };
+    if (starts(0, "\x89PNG\r\n\x1A\n")) return "png";
+    if (starts(0, "GIF87a") || starts(0, "GIF89a")) return "gif";
+    if (starts(0, "\xFF\xD8\xFF")) return "jpg";
+    if (starts(0, "RIFF") && starts(8, "WEBP")) return "webp";
+    if (starts(4, "ftyp") && (starts(8, "avif") || starts(8, "avis"))) return "avif";
+    if (starts(0, "BM") && bytes.size() >= 26) return "bmp";
+    if (starts(0, std::string_view("\0\0\1\0", 4))) return "ico";
+    if (IsSvgImage(bytes)) return "svg";
+    std::string ext = ImageExtension(downloadAddress);
+    return ext == "svg" ? "jpg" : ext;
 }
 
 std::string ImageFolderProblem(std::string_view imageFolder) {
@@ -69,8 +99,9 @@ std::string NewImageAddress(std::string_view savedRelativePath, std::string_view
     std::string path =
         "/" +
         PercentEncodeBytes(TextToUtf8Lenient(SlashSeparators(savedRelativePath)), NeedsEscape);
-    if (newDomain.empty()) return path;
-    return "http://" + std::string(newDomain) + path;
+    SiteDomain domain = ParseSiteDomain(newDomain);
+    if (domain.host.empty()) return path;
+    return domain.Origin() + path;
 }
 
 std::string ResultsFolder(std::string_view articleFolder) {

@@ -10,10 +10,18 @@
 
 namespace tuji {
 
-// The extension an image is saved with, taken from its download address:
-// the part after the last "." of the last path segment, lower-cased, kept
-// only when it is gif, png, ico or bmp; everything else is saved as jpg.
+// The extension an address gives: the part after the last "." of the last
+// path segment, lower-cased, kept when it is gif, png, ico, bmp, webp, svg
+// or avif; everything else gives jpg.
 std::string ImageExtension(std::string_view downloadAddress);
+
+// The extension an image is saved with: its type as its bytes say (PNG,
+// GIF, JPEG, BMP, ICO, WebP, AVIF, SVG), else the address's. An SVG is
+// never saved as .jpg, whatever its address says.
+std::string SavedImageExtension(std::string_view bytes, std::string_view downloadAddress);
+
+// True when the bytes are an SVG picture (an XML text whose root is <svg>).
+bool IsSvgImage(std::string_view bytes);
 
 // Empty when the image folder text is usable; otherwise the message that
 // says why not. A ".." segment or a drive would put images outside the
@@ -31,7 +39,8 @@ std::string ImageFolderPath(std::string_view imageFolder);
 std::string SavedRelativePath(std::string_view imageFolder, std::string_view imageName);
 
 // The address a rewritten reference points to: "/" + the saved relative
-// path, after "http://" + the new domain when one is given. Bytes that
+// path, after the new domain when one is given ("http://" unless it was
+// typed with "https://"). Bytes that
 // cannot stand in an address attribute are percent-encoded (non-ASCII as
 // UTF-8), so the address reads the same whatever the article's encoding.
 std::string NewImageAddress(std::string_view savedRelativePath, std::string_view newDomain);

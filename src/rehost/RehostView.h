@@ -10,6 +10,8 @@
 
 namespace tuji {
 
+class JobReport;
+
 // The page's inputs, read when a job starts (program text).
 struct RehostInputs {
     std::string articleFolder; // 编辑框文章目录
@@ -45,6 +47,9 @@ public:
     virtual void ShowPlainMessage(const std::string& text) = 0;
     virtual bool AskPlainQuestion(const std::string& text) = 0;
     virtual void OpenFolder(const std::string& folder) = 0;
+    // After the completion message: when anything failed, offers the list
+    // of failures (OfferFailureList).
+    virtual void OfferFailures(const JobReport& report) = 0;
 };
 
 } // namespace tuji

@@ -3,6 +3,7 @@
 // A re-hosting page without windows: records what the job shows and
 // answers its questions, so tests drive the job directly.
 
+#include "app/JobReport.h"
 #include "rehost/RehostView.h"
 
 #include <functional>
@@ -29,6 +30,8 @@ public:
     std::vector<std::string> messages;
     std::vector<std::string> questions;
     std::vector<std::string> openedFolders;
+    // The failure list text of every offer made at a job's end.
+    std::vector<std::string> offeredFailures;
     std::vector<FakeRow> rows;
     // Every row of every article as it last looked before the list was
     // cleared, in order.
@@ -39,6 +42,13 @@ public:
     int maxRowsAtOnce = 0;
     // Called after each row change (row, icon).
     std::function<void(int, int)> onRowChanged;
+
+    // Every row shown, the last article's (still in the list) included.
+    std::vector<FakeRow> AllRows() const {
+        std::vector<FakeRow> all = finishedRows;
+        all.insert(all.end(), rows.begin(), rows.end());
+        return all;
+    }
 
     RehostInputs Inputs() override { return inputs; }
     int ThreadCountIndex() override { return threadCountIndex; }
@@ -69,6 +79,9 @@ public:
         return answerYes;
     }
     void OpenFolder(const std::string& folder) override { openedFolders.push_back(folder); }
+    void OfferFailures(const JobReport& report) override {
+        offeredFailures.push_back(report.FailureListText());
+    }
 };
 
 } // namespace tuji::test

@@ -91,7 +91,7 @@ TEST_P(RehostCorpus, EveryReferenceRewrittenOrLeftForAReasonAndTheRestUnchanged)
     ASSERT_EQ(view.questions.size(), 1u);
     std::map<std::string, std::string> rewritten; // reference -> new address
     int failed = 0;
-    for (const test::FakeRow& row : view.finishedRows) {
+    for (const test::FakeRow& row : view.AllRows()) {
         if (row.icon == kIconSaved)
             rewritten[row.reference] = NewImageAddress(row.status, "");
         else
@@ -129,7 +129,7 @@ TEST_P(RehostCorpus, EveryReferenceRewrittenOrLeftForAReasonAndTheRestUnchanged)
                 << name << ": " << reference;
         }
         // Nothing else changed, byte for byte.
-        EXPECT_TRUE(expected.ApplyTo(original) == result) << name;
+        EXPECT_TRUE(expected.ApplyTo(original, queue.places) == result) << name;
     }
     std::cout << "[ corpus   ] " << sources.size() << " articles, " << found
               << " image references in the results, " << rewritten.size() << " rewritten, "

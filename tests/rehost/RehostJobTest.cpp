@@ -11,8 +11,12 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
 #include <atomic>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <thread>
 
 namespace tuji {
@@ -66,7 +70,10 @@ protected:
 TEST_F(RehostJobTest, RehostsAnArticleFolder) {
     StartServer();
     const std::string absolute = server.Url("/img/two.jpeg");
-    const std::string article = "<html><img src=\"/img/one.PNG\"> <IMG SRC='" + absolute +
+    const std::string article = "<html><meta property=\"og:image\" "
+                                "content=\"http://example.com/img/one.PNG\">"
+                                "<img src=\"/img/one.PNG\"> <IMG SRC='" +
+                                absolute +
                                 "' alt=x><a href=\"/img/one.PNG\">big</a>"
                                 "<img src=img/copy.png><img src=/img/empty.jpg>"
                                 "<img src=\"/img/page.jpg\"><img src=\"/rel.gif\"></html>";
@@ -82,7 +89,7 @@ TEST_F(RehostJobTest, RehostsAnArticleFolder) {
     EXPECT_EQ(ReadFileBytes(Results() + "files/img/" + png), kPng);
     EXPECT_EQ(ReadFileBytes(Results() + "files/img/" + jpg), kJpeg);
     std::string expected = article;
-    expected = ReplaceText(expected, "/img/one.PNG", "/files/img/" + png);
+    expected = ReplaceText(expected, "\"/img/one.PNG\"", "\"/files/img/" + png + "\"");
     expected = ReplaceText(expected, "img/copy.png", "/files/img/" + png);
     expected = ReplaceText(expected, absolute, "/files/img/" + jpg);
     EXPECT_EQ(Result("a.htm"), expected);
@@ -110,7 +117,19 @@ TEST_F(RehostJobTest, RehostsAnArticleFolder) {
     EXPECT_TRUE(view.rows.empty());
     ASSERT_EQ(view.questions.size(), 1u);
     EXPECT_EQ(view.questions[0],
-              T("转存完成。转存结果保存在这个目录：") + Results() + T("\r\n\r\n请问是否打开它？"));
+              T("转存完成。写入 2 篇文章，转存 3 张图片，失败 2 个图片地址，排除 1 个图片地址。"
+                "\r\n转存结果保存在这个目录：") +
+                  Results() + T("\r\n\r\n请问是否打开它？"));
+    EXPECT_EQ(job.Report().Count(ItemState::Saved), 2 + 2); // two articles, two images
+    EXPECT_EQ(job.Report().Count(ItemState::Identical), 1); // the same PNG again
+    EXPECT_EQ(job.Report().Count(ItemState::Failed), 2);
+    EXPECT_EQ(job.Report().Count(ItemState::Excluded), 1);
+    ASSERT_EQ(view.offeredFailures.size(), 1u);
+    EXPECT_NE(view.offeredFailures[0].find(folder.file("a.htm") + "\t" +
+                                           server.Url("/img/page.jpg") + "\t" +
+                                           T("下载失败：收到的是网页")),
+              std::string::npos)
+        << view.offeredFailures[0];
     EXPECT_EQ(view.openedFolders, std::vector<std::string>{Results()});
 
     // Rows: reverse article order; saved ones show the saved relative path.
@@ -158,7 +177,7 @@ TEST_F(RehostJobTest, NoMatchingFilesIsReportedAndNothingChanges) {
     Run();
     EXPECT_EQ(view.messages, std::vector<std::string>{T("在这个目录下‘") + folder.path() +
                                                       T("’找不到‘*.htm’类型的文件！")});
-    EXPECT_TRUE(view.captions.empty());
+    EXPECT_EQ(view.captions, (std::vector<std::string>{T("停止转存"), T("开始转存")}));
     EXPECT_TRUE(view.questions.empty());
     EXPECT_FALSE(PathExists(Results()));
 }
@@ -169,7 +188,7 @@ TEST_F(RehostJobTest, ImageFolderOutsideTheResultsFolderIsRefused) {
     Run();
     ASSERT_EQ(view.messages.size(), 1u);
     EXPECT_NE(view.messages[0].find(".."), std::string::npos);
-    EXPECT_TRUE(view.captions.empty());
+    EXPECT_FALSE(job.Running());
     EXPECT_EQ(server.RequestCount(), 0u);
     EXPECT_FALSE(PathExists(Results()));
     EXPECT_FALSE(PathExists(folder.path() + "/../img"));
@@ -249,9 +268,20 @@ TEST_F(RehostJobTest, ImageThatCannotBeSavedKeepsItsReference) {
     ASSERT_TRUE(WriteFileBytes(Results() + "files", "a file where the folder should be"));
     Run();
     EXPECT_EQ(Result("a.htm"), "<img src=/img/one.PNG>");
-    ASSERT_EQ(view.finishedRows.size(), 1u);
-    EXPECT_EQ(view.finishedRows[0].icon, kIconFailed);
-    EXPECT_TRUE(StartsWithText(view.finishedRows[0].status, T("保存失败 ")));
+    // The failed row is still there to be read, and the failure is counted
+    // and listed with its reason.
+    ASSERT_EQ(view.rows.size(), 1u);
+    EXPECT_EQ(view.rows[0].icon, kIconFailed);
+    EXPECT_TRUE(StartsWithText(view.rows[0].status, T("保存失败 ")));
+    ASSERT_EQ(view.questions.size(), 1u);
+    EXPECT_TRUE(
+        StartsWithText(view.questions[0], T("转存完成。写入 1 篇文章，转存 0 张图片，失败 1 个")))
+        << view.questions[0];
+    ASSERT_EQ(job.Report().Failures().size(), 1u);
+    EXPECT_EQ(job.Report().Failures()[0].source,
+              folder.file("a.htm") + "\t" + server.Url("/img/one.PNG"));
+    EXPECT_EQ(job.Report().Failures()[0].detail, T("保存失败：‘转存结果/files’不是文件夹"));
+    EXPECT_EQ(view.offeredFailures.size(), 1u);
 }
 
 TEST_F(RehostJobTest, HalfWrittenImagesAreNeverLeftBehind) {
@@ -264,6 +294,170 @@ TEST_F(RehostJobTest, HalfWrittenImagesAreNeverLeftBehind) {
     while (it.hasNext())
         names.push_back(TextFromFsPath(it.next()));
     EXPECT_EQ(names, std::vector<std::string>{Results() + "files/img/" + ShortHash(kPng) + ".png"});
+}
+
+// Links planted in the results folder: nothing is ever written through
+// them, and what could not be written is failed and listed.
+class RehostLinkTest : public RehostJobTest {
+protected:
+    void Link(const std::string& target, const std::string& at) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(FsPath(at)).absolutePath()));
+        ASSERT_TRUE(QFile::link(FsPath(target), FsPath(at))) << at;
+    }
+    std::string FailureText() const { return job.Report().FailureListText(); }
+
+    TempFolder elsewhere;
+};
+
+TEST_F(RehostLinkTest, AResultFileLinkedToTheSourceArticle) {
+    StartServer();
+    const std::string article = "<img src=\"/img/one.PNG\">";
+    WriteArticle("a.htm", article);
+    Link("../a.htm", Results() + "a.htm");
+    Run();
+    EXPECT_EQ(ReadFileBytes(folder.file("a.htm")), article);
+    EXPECT_TRUE(QFileInfo(FsPath(Results() + "a.htm")).isSymLink());
+    EXPECT_EQ(job.Report().Count(ItemState::Failed), 1);
+    EXPECT_NE(
+        FailureText().find(folder.file("a.htm") + "\t" + T("文章写入失败：‘转存结果/a.htm’是链接")),
+        std::string::npos)
+        << FailureText();
+    ASSERT_EQ(view.questions.size(), 1u);
+    EXPECT_TRUE(StartsWithText(view.questions[0], T("转存完成。写入 0 篇文章（1 篇写入失败）")))
+        << view.questions[0];
+}
+
+TEST_F(RehostLinkTest, ResultsFolderOrImageFolderLinkedElsewhere) {
+    StartServer();
+    WriteArticle("a.htm", "<img src=\"/img/one.PNG\">");
+    struct Case {
+        std::string link;
+        const char* reason;
+    } cases[] = {
+        {Results() + "files/img", "保存失败：‘转存结果/files/img’是链接"},
+        {Results() + "files", "保存失败：‘转存结果/files’是链接"},
+        {Results(), "保存失败：‘转存结果’是链接"},
+    };
+    for (const Case& c : cases) {
+        QDir(FsPath(Results())).removeRecursively();
+        QFile::remove(FsPath(folder.path() + "/" + T("转存结果")));
+        std::string link = c.link;
+        if (link.back() == '/') link.pop_back();
+        Link(elsewhere.path(), link);
+        Run();
+        // Nothing went to the other folder, the article is left as it was.
+        EXPECT_TRUE(QDir(elsewhere.fsPath())
+                        .isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+            << c.link;
+        EXPECT_NE(FailureText().find(folder.file("a.htm") + "\t" + server.Url("/img/one.PNG") +
+                                     "\t" + T(c.reason)),
+                  std::string::npos)
+            << FailureText();
+        EXPECT_EQ(job.Report().Count(ItemState::Saved), c.link == Results() ? 0 : 1) << c.link;
+    }
+    EXPECT_EQ(server.RequestCount(), 0u); // known to fail before anything was fetched
+}
+
+TEST_F(RehostLinkTest, AnImageNameLinkedToAnotherFile) {
+    StartServer();
+    WriteArticle("a.htm", "<img src=\"/img/one.PNG\">");
+    const std::string victim = elsewhere.file("victim.png");
+    ASSERT_TRUE(WriteFileBytes(victim, "not the image"));
+    Link(victim, Results() + "files/img/" + ShortHash(kPng) + ".png");
+    Run();
+    EXPECT_EQ(ReadFileBytes(victim), "not the image");
+    // Not taken for the same image either: the reference stays.
+    EXPECT_EQ(Result("a.htm"), "<img src=\"/img/one.PNG\">");
+    EXPECT_EQ(job.Report().Count(ItemState::Failed), 1);
+    EXPECT_EQ(job.Report().Count(ItemState::Identical), 0);
+}
+
+TEST_F(RehostJobTest, ResultsThatCannotBeWrittenAreFailuresNotSuccess) {
+    // Root writes into read-only folders, so the folder is made unusable
+    // instead: "转存结果" is a file.
+    StartServer();
+    WriteArticle("a.htm", "<img src=\"/img/one.PNG\">");
+    WriteArticle("b.htm", "<p>text</p>");
+    ASSERT_TRUE(WriteFileBytes(folder.path() + "/" + T("转存结果"), "in the way"));
+    Run();
+    ASSERT_EQ(view.questions.size(), 1u);
+    EXPECT_TRUE(StartsWithText(
+        view.questions[0],
+        T("转存完成。写入 0 篇文章（2 篇写入失败），转存 0 张图片，失败 1 个图片地址")))
+        << view.questions[0];
+    EXPECT_EQ(job.Report().Count(ItemState::Failed), 3);
+    EXPECT_EQ(job.Report().Count(ItemState::Saved), 0);
+    ASSERT_EQ(view.offeredFailures.size(), 1u);
+    EXPECT_NE(view.offeredFailures[0].find(folder.file("b.htm") + "\t" + T("文章写入失败：")),
+              std::string::npos);
+    EXPECT_EQ(ReadFileBytes(folder.path() + "/" + T("转存结果")), "in the way");
+}
+
+TEST_F(RehostJobTest, ASecondPressWhileListingStopsInsteadOfStartingAgain) {
+    StartServer();
+    // Enough articles for the listing to take a while and keep the window
+    // alive meanwhile; the second press arrives then.
+    for (int i = 0; i < 4000; ++i)
+        WriteArticle("a" + std::to_string(i) + ".htm", "");
+    bool pressedWhileListing = false;
+    QTimer::singleShot(0, [this, &pressedWhileListing] {
+        pressedWhileListing = view.barMaximum < 0;
+        Run();
+    });
+    Run();
+    ASSERT_TRUE(pressedWhileListing);
+    EXPECT_EQ(view.captions,
+              (std::vector<std::string>{T("停止转存"), T("正在停止中.."), T("开始转存")}));
+    EXPECT_TRUE(view.questions.empty());
+    EXPECT_FALSE(PathExists(Results()));
+    EXPECT_FALSE(job.Running());
+}
+
+TEST_F(RehostJobTest, TagsLazyImagesSrcsetEntitiesDataAndRealTypes) {
+    StartServer();
+    const std::string svg = "<?xml version=\"1.0\"?><svg xmlns=\"http://www.w3.org/2000/svg\">"
+                            "<title>logo</title></svg>";
+    const std::string webp = std::string("RIFF\x1a\0\0\0WEBPVP8 \x0e\0\0\0 webp", 26);
+    server.Serve("/img/logo.svg", ServedResponse::Bytes(svg, "image/svg+xml"));
+    server.Serve("/img/photo.jpg", ServedResponse::Bytes(webp, "image/webp"));
+    server.On("/img/get", [](const test::SeenRequest& r) {
+        return ServedResponse::Bytes(r.query.count("b") ? kJpeg : "", "image/jpeg");
+    });
+    const std::string data = "data:image/gif;base64,R0lGODlhAQABAAAAACw=";
+    const std::string article =
+        "<p>\n<img\n  class=\"lazy\"\n  data-src=\"/img/one.PNG\"\n  src=\"" + data +
+        "\"\n  alt=\"\">\n<img srcset=\"/img/photo.jpg 1x, /img/logo.svg 2x\" "
+        "src=\"/img/get?a=1&amp;b=2\"></p>";
+    WriteArticle("a.htm", article);
+    Run();
+    const std::string png = "/files/img/" + ShortHash(kPng) + ".png";
+    const std::string wp = "/files/img/" + ShortHash(webp) + ".webp";
+    const std::string sv = "/files/img/" + ShortHash(svg) + ".svg";
+    const std::string jp = "/files/img/" + ShortHash(kJpeg) + ".jpg";
+    EXPECT_EQ(Result("a.htm"), "<p>\n<img\n  class=\"lazy\"\n  data-src=\"" + png + "\"\n  src=\"" +
+                                   data + "\"\n  alt=\"\">\n<img srcset=\"" + wp + " 1x, " + sv +
+                                   " 2x\" src=\"" + jp + "\"></p>");
+    EXPECT_EQ(ReadFileBytes(Results() + sv.substr(1)), svg);
+    EXPECT_EQ(job.Report().Count(ItemState::Failed), 0) << job.Report().FailureListText();
+    EXPECT_EQ(server.RequestCount(), 4u); // never the data: address
+}
+
+TEST_F(RehostJobTest, DomainsWithSchemesAndALatin1Page) {
+    std::vector<std::string> fetched;
+    std::mutex lock;
+    job.SetDownloader([&](const std::string& address) {
+        std::lock_guard<std::mutex> hold(lock);
+        fetched.push_back(address);
+        return kJpeg;
+    });
+    WriteArticle("a.htm", "<meta charset=\"iso-8859-1\"><p>caf\xE9</p><img src=\"/caf\xE9.jpg\">");
+    view.inputs.oldDomain = "https://old.com/";
+    view.inputs.newDomain = "https://cdn";
+    Run();
+    EXPECT_EQ(fetched, std::vector<std::string>{"https://old.com/caf%E9.jpg"});
+    EXPECT_EQ(Result("a.htm"),
+              "<meta charset=\"iso-8859-1\"><p>caf\xE9</p><img src=\"https://cdn/files/img/" +
+                  ShortHash(kJpeg) + ".jpg\">");
 }
 
 } // namespace

@@ -212,11 +212,14 @@ TEST_F(RehostPageRun, ClickRunsTheJobWithLockedBoxesAndAsksToOpenTheResults) {
     EXPECT_EQ(start->text(), QString::fromUtf8("开始转存"));
     EXPECT_TRUE(Find<QProgressBar>(page, "进度条")->isHidden());
     EXPECT_TRUE(Find<QWidget>(page, "编辑框相对旧域")->isEnabled());
-    EXPECT_EQ(Find<StateListView>(page, "超级列表框")->rowCount(), 0);
+    // The last article's rows stay to be read.
+    EXPECT_EQ(Find<StateListView>(page, "超级列表框")->rowCount(), 1);
     const std::string results = folder.path() + "/" + T("转存结果") + "/";
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text,
-              T("转存完成。转存结果保存在这个目录：") + results + T("\r\n\r\n请问是否打开它？"));
+              T("转存完成。写入 1 篇文章，转存 1 张图片，失败 0 个图片地址，排除 0 个图片地址。\r\n"
+                "转存结果保存在这个目录：") +
+                  results + T("\r\n\r\n请问是否打开它？"));
     EXPECT_EQ(boxes[0].title, T("信息："));
     EXPECT_EQ(boxes[0].style & MessageStyle::IconMask, 0);
     EXPECT_EQ(boxes[0].style & MessageStyle::SystemModal, 0);

@@ -1,5 +1,6 @@
 #include "rehost/ScanArticle.h"
 
+#include "rehost/ArticleCharset.h"
 #include "text/Encoding.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ std::vector<std::string> Addresses(const ArticleQueue& queue) {
 
 using List = std::vector<std::string>;
 
-TEST(ScanArticle, WhichTagsTheImageTagPatternFinds) {
+TEST(ScanArticle, ImageTagsAsABrowserFindsThem) {
     struct Case {
         const char* article;
         List captured;
@@ -29,19 +30,58 @@ TEST(ScanArticle, WhichTagsTheImageTagPatternFinds) {
         {"<IMG SRC=/pics/a.jpg>", {"/pics/a.jpg"}},
         {"<img src=\"a.jpg\" alt=x><img class=c src='b.png'>", {"a.jpg", "b.png"}},
         {"<img alt=\"a b\" src=c.gif width=3>", {"c.gif"}},
-        // Blanks around "=" keep the tag from being found.
-        {"<img src = \"a.jpg\">", {}},
-        // "<img" followed by a line break instead of a blank.
-        {"<img\nsrc=\"a.jpg\">", {}},
-        // Attributes running over a line break before "src=".
-        {"<img alt=\"x\"\nsrc=\"a.jpg\">", {}},
-        // The "src=" inside "data-src=" is the one matched.
-        {"<img data-src=\"lazy.jpg\" src=\"blank.gif\">", {"lazy.jpg"}},
+        {"<IMG\tSRC=\"a.jpg\"/>", {"a.jpg"}},
+        // Blanks around "=" and tags over several lines.
+        {"<img src = \"a.jpg\">", {"a.jpg"}},
+        {"<img\nsrc=\"a.jpg\">", {"a.jpg"}},
+        {"<img alt=\"x\"\r\n     class=\"wide\"\r\n     src=\"a.jpg\"\r\n>", {"a.jpg"}},
+        // A ">" inside a quoted value does not end the tag.
+        {"<img alt=\"1 > 0\" src=\"a.jpg\">", {"a.jpg"}},
+        // Minified: nothing is taken past the tag's ">", from the next tag.
+        {"<img class=lazy alt=\"\"><iframe src=\"/video.html\"></iframe>", {}},
+        {"<img alt=x><script src=\"/app.js\"></script><img src=b.gif>", {"b.gif"}},
+        // Lazy loading and srcset, wherever they stand in the tag.
+        {"<img data-src=\"lazy.jpg\" src=\"blank.gif\">", {"lazy.jpg", "blank.gif"}},
+        {"<img data-original=o.jpg data-lazy-src='l.jpg' class=x>", {"o.jpg", "l.jpg"}},
+        {"<img srcset=\"s1.jpg 1x, s2.jpg 2x\" src=\"a.jpg\">", {"s1.jpg", "s2.jpg", "a.jpg"}},
+        {"<img srcset=\"w320.jpg 320w,w640.jpg 640w\" data-srcset=\"d.jpg\">",
+         {"w320.jpg", "w640.jpg", "d.jpg"}},
+        // A comma inside an address is part of it.
+        {"<img srcset=\"/c_fill,w_80/a.jpg 80w, /b.jpg,\">", {"/c_fill,w_80/a.jpg", "/b.jpg"}},
+        // Of an attribute written twice, the first counts.
+        {"<img src=a.jpg src=b.jpg>", {"a.jpg"}},
+        // Entities stay as written; data: addresses are found (and left alone later).
+        {"<img src=\"get.php?a=1&amp;b=2\">", {"get.php?a=1&amp;b=2"}},
+        {"<img src=\"data:image/gif;base64,R0lGOD==\">", {"data:image/gif;base64,R0lGOD=="}},
+        // No tags in comments, scripts and style sheets; other names are no image tags.
+        {"<!-- <img src=c.jpg> --><script>document.write('<img src=d.jpg>')</script>"
+         "<style>/* <img src=s.jpg> */</style><img src=e.jpg>",
+         {"e.jpg"}},
+        {"<image src=x.jpg><imgx src=y.jpg><p src=z.jpg>", {}},
+        {"<img src=\"\" alt=\"\">", {}},
         {"<p>no images</p>", {}},
+        {"<img src=\"a.jpg", {}},
         {"", {}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Captured(c.article), c.captured) << c.article;
+}
+
+TEST(ScanArticle, EntitiesAreDecodedForTheFetchOnly) {
+    ArticleScanner scanner("");
+    ArticleQueue q = scanner.ScanArticle(
+        "<img src=\"http://h/get.php?a=1&amp;b=2&#38;c=&#x33;\">"
+        "<img src=\"data:image/png;base64,iVBORw0KGgo=\"><img src=\"javascript:void(0)\">",
+        "old.cn");
+    ASSERT_EQ(q.entries.size(), 1u);
+    EXPECT_EQ(q.entries[0].reference, "http://h/get.php?a=1&amp;b=2&#38;c=&#x33;");
+    EXPECT_EQ(q.entries[0].downloadAddress, "http://h/get.php?a=1&b=2&c=3");
+    ASSERT_EQ(q.dropped.size(), 2u);
+    EXPECT_EQ(q.dropped[0].reason, DropReason::NotFetched);
+    EXPECT_EQ(q.dropped[1].reason, DropReason::NotFetched);
+    // Every place a reference stands, in article order.
+    EXPECT_EQ(q.places.size(), 3u);
+    EXPECT_EQ(q.places[0], (std::pair<size_t, size_t>{10, 41}));
 }
 
 TEST(ScanArticle, NonAsciiReferencesComeBackAsTheirOwnBytes) {
@@ -107,6 +147,43 @@ TEST(ScanArticle, FullWidthBlanksAreTrimmedButTheReferenceStaysAsWritten) {
     // Nothing left after trimming.
     q = scanner.ScanArticle("<img src=\"\xE3\x80\x80\">", "d.cn");
     EXPECT_TRUE(q.entries.empty());
+}
+
+TEST(ScanArticle, ChineseExclusionsMeetTheSameTextInGbkAndUtf8Articles) {
+    ArticleScanner pictures(T("*图片*"));
+    const std::string gbkRef = "/" + T("图片") + "/213.jpg"; // CD BC C6 AC: valid UTF-8 too
+    for (const std::string& head : {std::string("<meta charset=\"gbk\">"), std::string()}) {
+        std::string gbk = head + "<p>" + T("这是一篇文章") + "</p><img src=\"" + gbkRef +
+                          "\"><img src=\"/pics/1.jpg\">";
+        EXPECT_EQ(Addresses(pictures.ScanArticle(gbk, "old.cn")), List{"http://old.cn/pics/1.jpg"})
+            << head;
+    }
+    std::string utf8 = "<img src=\"/\xE5\x9B\xBE\xE7\x89\x87/213.jpg\"><img src=\"/pics/1.jpg\">";
+    EXPECT_EQ(Addresses(pictures.ScanArticle(utf8, "old.cn")), List{"http://old.cn/pics/1.jpg"});
+
+    // 猫 in GBK is C3 A8, the UTF-8 bytes of "è": a UTF-8 page's crème stays.
+    ArticleScanner cat(T("*猫*"));
+    std::string creme = "<p>cr\xC3\xA8me br\xC3\xBBl\xC3\xA9"
+                        "e</p><img src=\"/cr\xC3\xA8me/1.jpg\">";
+    EXPECT_EQ(Addresses(cat.ScanArticle(creme, "old.cn")),
+              List{"http://old.cn/cr\xC3\xA8me/1.jpg"});
+    std::string cats = "<img src=\"/\xE7\x8C\xAB/1.jpg\">"; // 猫 in UTF-8
+    EXPECT_TRUE(cat.ScanArticle(cats, "old.cn").entries.empty());
+}
+
+TEST(ScanArticle, ArticleCharsetFromBytesThenDeclaration) {
+    EXPECT_EQ(DetectArticleCharset("<meta charset=gb2312><p>\xE4\xB8\xAD</p>").kind,
+              ArticleCharset::Utf8); // says gb2312, holds UTF-8
+    EXPECT_EQ(DetectArticleCharset("<p>\xD6\xD0\xCE\xC4</p>").kind, ArticleCharset::Gb18030);
+    ArticleCharset latin1 =
+        DetectArticleCharset("<meta http-equiv=\"Content-Type\" "
+                             "content=\"text/html; charset=ISO-8859-1\">caf\xE9");
+    EXPECT_EQ(latin1.kind, ArticleCharset::Other);
+    EXPECT_EQ(latin1.iconvName, "WINDOWS-1252");
+    ArticleCharset kr =
+        DetectArticleCharset("<?xml version=\"1.0\" encoding=\"euc-kr\" ?>\xB0\xA1");
+    EXPECT_EQ(kr.iconvName, "CP949");
+    EXPECT_EQ(DetectArticleCharset("<meta charset=\"Shift_JIS\">\x82\xA0").iconvName, "CP932");
 }
 
 TEST(ScanArticle, TenThousandReferences) {

@@ -5,7 +5,7 @@
 #include "app/ui/Shell.h"
 #include "app/ui/StateListView.h"
 #include "collect/ui/ThreadCountBox.h"
-#include "rehost/ReferenceRules.h"
+#include "editor/ui/FailureList.h"
 #include "settings/ui/WindowStateSaving.h"
 #include "text/Encoding.h"
 
@@ -130,8 +130,7 @@ void RehostPage::ClearRows() {
 }
 
 void RehostPage::AddRow(const QueueEntry& entry, int icon, const std::string& status) {
-    int row = queue_->appendRow(
-        icon, {status, Utf8ToTextLenient(AddressForDisplay(entry.downloadAddress))});
+    int row = queue_->appendRow(icon, {status, entry.shownAddress});
     queue_->setRowData(row, entry.reference);
 }
 
@@ -154,6 +153,10 @@ bool RehostPage::AskPlainQuestion(const std::string& text) {
 
 void RehostPage::OpenFolder(const std::string& folder) {
     OpenInExplorer(folder);
+}
+
+void RehostPage::OfferFailures(const JobReport& report) {
+    OfferFailureList(report, this);
 }
 
 } // namespace tuji

@@ -53,6 +53,7 @@ public:
     void ShowPlainMessage(const std::string& text) override;
     bool AskPlainQuestion(const std::string& text) override;
     void OpenFolder(const std::string& folder) override;
+    void OfferFailures(const JobReport& report) override;
 
 private:
     void BuildForm();
