@@ -20,6 +20,7 @@
 
 #include <QByteArray>
 #include <gtest/gtest.h>
+#include <cctype>
 #include <map>
 #include <set>
 
@@ -101,6 +102,7 @@ TEST_P(RehostCorpus, EveryReferenceRewrittenOrLeftForAReasonAndTheRestUnchanged)
 
     const std::string results = ResultsFolder(folder.path());
     std::map<DropReason, int> left;
+    ASSERT_EQ(job.Report().Count(ItemState::Failed), 0) << job.Report().FailureListText();
     int found = 0;
     for (const std::string& source : sources) {
         const std::string name = PathFileName(source, PathForm::File);
@@ -128,23 +130,33 @@ TEST_P(RehostCorpus, EveryReferenceRewrittenOrLeftForAReasonAndTheRestUnchanged)
             EXPECT_TRUE(IsNewAddress(reference) || dropped.count(reference))
                 << name << ": " << reference;
         }
+        // No address was cut to make room for a new one: a new address never
+        // follows a scheme, host or path ("https:/files/img/…").
+        for (size_t at = result.find("/files/img/"); at != std::string::npos;
+             at = result.find("/files/img/", at + 1)) {
+            char before = at > 0 ? result[at - 1] : ' ';
+            EXPECT_FALSE(std::isalnum(static_cast<unsigned char>(before)) || before == ':' ||
+                         before == '/' || before == '.' || before == '-')
+                << name << ": " << result.substr(at > 40 ? at - 40 : 0, 80);
+        }
         // Nothing else changed, byte for byte.
         EXPECT_TRUE(expected.ApplyTo(original, queue.places) == result) << name;
     }
     std::cout << "[ corpus   ] " << sources.size() << " articles, " << found
               << " image references in the results, " << rewritten.size() << " rewritten, "
               << left[DropReason::RelativeWithoutOldDomain] << " relative without an old domain, "
-              << left[DropReason::Excluded] << " excluded, " << left[DropReason::Empty]
-              << " empty\n";
+              << left[DropReason::Excluded] << " excluded, " << left[DropReason::NotFetched]
+              << " data: or other schemes, " << left[DropReason::Empty] << " empty\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, RehostCorpus,
-    ::testing::Values(CorpusRun{"Fixtures", "/rehost/articles", false, "", ""},
-                      CorpusRun{"FixturesOldDomain", "/rehost/articles", false, "old.example", ""},
-                      CorpusRun{"SharedCorpus", "/articles", true, "", ""},
-                      CorpusRun{"SharedCorpusOldDomainExcluded", "/articles", true, "old.example",
-                                "data:|.svg"}),
+    ::testing::Values(
+        CorpusRun{"Fixtures", "/rehost/articles", false, "", ""},
+        CorpusRun{"FixturesOldDomain", "/rehost/articles", false, "old.example", ""},
+        CorpusRun{"SharedCorpus", "/articles", true, "", ""},
+        CorpusRun{"SharedCorpusOldDomainExcluded", "/articles", true, "old.example", "data:|.svg"},
+        CorpusRun{"SharedHoldout", "/articles-holdout", true, "https://old.example/", ""}),
     [](const ::testing::TestParamInfo<CorpusRun>& info) { return std::string(info.param.name); });
 
 } // namespace
