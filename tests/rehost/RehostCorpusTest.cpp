@@ -19,8 +19,8 @@
 #include "text/TextOps.h"
 
 #include <QByteArray>
-#include <gtest/gtest.h>
 #include <cctype>
+#include <gtest/gtest.h>
 #include <map>
 #include <set>
 

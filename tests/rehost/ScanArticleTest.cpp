@@ -79,6 +79,12 @@ TEST(ScanArticle, EntitiesAreDecodedForTheFetchOnly) {
     ASSERT_EQ(q.dropped.size(), 2u);
     EXPECT_EQ(q.dropped[0].reason, DropReason::NotFetched);
     EXPECT_EQ(q.dropped[1].reason, DropReason::NotFetched);
+    // A character outside ASCII comes out in the article's own encoding.
+    const ArticleCharset gbk{ArticleCharset::Gb18030, "GB18030"},
+        latin1{ArticleCharset::Other, "WINDOWS-1252"};
+    EXPECT_EQ(DecodeEntities("/&#20013;&#xe9;.jpg", gbk), "/" + T("中") + "\xA8\xA6.jpg");
+    EXPECT_EQ(DecodeEntities("/&#20013;&#xe9;.jpg", latin1), "/&#20013;\xE9.jpg");
+    EXPECT_EQ(DecodeEntities("a&amp b&unknown;c&#;&#0;", latin1), "a&amp b&unknown;c&#;&#0;");
     // Every place a reference stands, in article order.
     EXPECT_EQ(q.places.size(), 3u);
     EXPECT_EQ(q.places[0], (std::pair<size_t, size_t>{10, 41}));
