@@ -11,6 +11,7 @@
 #include "support/LocalHttpServer.h"
 #include "support/TempFolder.h"
 #include "text/Encoding.h"
+#include "text/TextOps.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -227,6 +228,24 @@ TEST_F(RehostPageRun, ClickRunsTheJobWithLockedBoxesAndAsksToOpenTheResults) {
     EXPECT_EQ(opened, std::vector<std::string>{"explorer " + results});
     EXPECT_EQ(ReadFileBytes(results + "x.htm"),
               "<img src=/files/img/" + ShortHash("GIF89a-page") + ".gif>");
+}
+
+TEST_F(RehostPageRun, FailuresStayInTheListAndAreOffered) {
+    ASSERT_TRUE(WriteFileBytes(folder.file("x.htm"), "<img src=/missing.gif>"));
+    std::vector<MessageRequest> boxes;
+    ScopedMessageResponder responder([&](const MessageRequest& r) {
+        boxes.push_back(r);
+        return MessageButton::No;
+    });
+    Find<QPushButton>(page, "按钮开始转存")->click();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_TRUE(
+        StartsWithText(boxes[0].text, T("转存完成。写入 1 篇文章，转存 0 张图片，失败 1 个")))
+        << boxes[0].text;
+    EXPECT_EQ(boxes[1].text, T("共有 1 项失败，是否查看失败列表？"));
+    auto* list = Find<StateListView>(page, "超级列表框");
+    ASSERT_EQ(list->rowCount(), 1);
+    EXPECT_EQ(list->cellText(0, 0), T("下载失败 "));
 }
 
 TEST_F(RehostPageRun, SecondPressStopsAndShowsStopping) {
