@@ -167,7 +167,7 @@ void RehostJob::RehostArticle(const std::string& path, ArticleScanner& scanner) 
         if (!images_->valid()) {
             for (int row = 0; row < static_cast<int>(entries_.size()); ++row)
                 FailReference(row, T("保存失败 ") + imageFolder_,
-                              T("保存失败：") + images_->Problem());
+                              T("保存失败：") + images_->Problem(), false);
         } else {
             state_.StartThenWait(0, static_cast<int>(entries_.size()) - 1,
                                  [this](int row) { RehostWorker(row); });
@@ -188,11 +188,15 @@ void RehostJob::RehostArticle(const std::string& path, ArticleScanner& scanner) 
     }
 }
 
-void RehostJob::FailReference(int row, const std::string& status, const std::string& reason) {
+void RehostJob::FailReference(int row, const std::string& status, const std::string& reason,
+                              bool onWorker) {
     const QueueEntry& entry = entries_[static_cast<size_t>(row)];
     ++referencesFailed_;
     report_.Add(ItemState::Failed, article_ + "\t" + entry.shownAddress, reason);
-    state_.PostToUi([this, row, status] { view_.SetRow(row, kIconFailed, status); });
+    if (onWorker)
+        state_.PostToUi([this, row, status] { view_.SetRow(row, kIconFailed, status); });
+    else
+        view_.SetRow(row, kIconFailed, status);
 }
 
 void RehostJob::RehostWorker(int row) {
@@ -207,7 +211,8 @@ void RehostJob::RehostWorker(int row) {
     // An SVG picture may carry a <title> of its own.
     if (bytes.empty() || (!IsSvgImage(bytes) && IsFailedDownload(bytes))) {
         FailReference(row, T("下载失败 "),
-                      bytes.empty() ? T("下载失败：没有收到数据") : T("下载失败：收到的是网页"));
+                      bytes.empty() ? T("下载失败：没有收到数据") : T("下载失败：收到的是网页"),
+                      true);
         return;
     }
 
@@ -219,7 +224,7 @@ void RehostJob::RehostWorker(int row) {
     if (written == ResultWrite::Failed) {
         // The reference keeps pointing to the original rather than to a
         // file that is not there.
-        FailReference(row, T("保存失败 ") + relative, T("保存失败：") + problem);
+        FailReference(row, T("保存失败 ") + relative, T("保存失败：") + problem, true);
         return;
     }
     ++imagesSaved_;

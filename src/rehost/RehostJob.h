@@ -75,7 +75,10 @@ private:
     void Run(const RehostInputs& inputs, const std::vector<std::string>& articles);
     void RehostArticle(const std::string& path, class ArticleScanner& scanner);
     void RehostWorker(int row);
-    void FailReference(int row, const std::string& status, const std::string& reason);
+    // Counts and lists the failure and shows it in the row (handed over to
+    // the user-interface thread when called on a worker).
+    void FailReference(int row, const std::string& status, const std::string& reason,
+                       bool onWorker);
     void SetCaption(const std::string& caption);
     std::string CompletionText() const;
 

@@ -330,6 +330,7 @@ TEST_F(RehostLinkTest, AResultFileLinkedToTheSourceArticle) {
 TEST_F(RehostLinkTest, ResultsFolderOrImageFolderLinkedElsewhere) {
     StartServer();
     WriteArticle("a.htm", "<img src=\"/img/one.PNG\">");
+    WriteArticle("b.htm", "<img src=\"/img/one.PNG\"><img src=\"/img/two.jpeg\">");
     struct Case {
         std::string link;
         const char* reason;
@@ -353,7 +354,13 @@ TEST_F(RehostLinkTest, ResultsFolderOrImageFolderLinkedElsewhere) {
                                      "\t" + T(c.reason)),
                   std::string::npos)
             << FailureText();
-        EXPECT_EQ(job.Report().Count(ItemState::Saved), c.link == Results() ? 0 : 1) << c.link;
+        // The articles are written (but for a linked results folder), each
+        // with its references as they were.
+        EXPECT_EQ(job.Report().Count(ItemState::Saved), c.link == Results() ? 0 : 2) << c.link;
+        EXPECT_EQ(job.Report().Count(ItemState::Failed), c.link == Results() ? 5 : 3) << c.link;
+        if (c.link != Results()) {
+            EXPECT_EQ(Result("b.htm"), "<img src=\"/img/one.PNG\"><img src=\"/img/two.jpeg\">");
+        }
     }
     EXPECT_EQ(server.RequestCount(), 0u); // known to fail before anything was fetched
 }
