@@ -116,7 +116,7 @@ void RehostJob::Run(const RehostInputs& inputs, const std::vector<std::string>& 
 
 std::string RehostJob::CompletionText() const {
     std::string text = T("转存完成。写入 ") + NumberText(articlesWritten_) + T(" 篇文章");
-    if (articlesFailed_ > 0) text += T("（") + NumberText(articlesFailed_) + T(" 篇写入失败）");
+    if (articlesFailed_ > 0) text += T("（") + NumberText(articlesFailed_) + T(" 篇未能写入）");
     text += T("，转存 ") + NumberText(imagesSaved_) + T(" 张图片，失败 ") +
             NumberText(referencesFailed_) + T(" 个图片地址，排除 ") +
             NumberText(referencesExcluded_) + T(" 个图片地址。");

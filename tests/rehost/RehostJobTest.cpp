@@ -323,7 +323,7 @@ TEST_F(RehostLinkTest, AResultFileLinkedToTheSourceArticle) {
         std::string::npos)
         << FailureText();
     ASSERT_EQ(view.questions.size(), 1u);
-    EXPECT_TRUE(StartsWithText(view.questions[0], T("转存完成。写入 0 篇文章（1 篇写入失败）")))
+    EXPECT_TRUE(StartsWithText(view.questions[0], T("转存完成。写入 0 篇文章（1 篇未能写入）")))
         << view.questions[0];
 }
 
@@ -390,7 +390,7 @@ TEST_F(RehostJobTest, ResultsThatCannotBeWrittenAreFailuresNotSuccess) {
     ASSERT_EQ(view.questions.size(), 1u);
     EXPECT_TRUE(StartsWithText(
         view.questions[0],
-        T("转存完成。写入 0 篇文章（2 篇写入失败），转存 0 张图片，失败 1 个图片地址")))
+        T("转存完成。写入 0 篇文章（2 篇未能写入），转存 0 张图片，失败 1 个图片地址")))
         << view.questions[0];
     EXPECT_EQ(job.Report().Count(ItemState::Failed), 3);
     EXPECT_EQ(job.Report().Count(ItemState::Saved), 0);
