@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <atomic>
 #include <gtest/gtest.h>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -449,22 +450,40 @@ TEST_F(RehostJobTest, TagsLazyImagesSrcsetEntitiesDataAndRealTypes) {
     EXPECT_EQ(server.RequestCount(), 4u); // never the data: address
 }
 
-TEST_F(RehostJobTest, DomainsWithSchemesAndALatin1Page) {
-    std::vector<std::string> fetched;
+TEST_F(RehostJobTest, DomainsWithSchemesAndArticlesInTheirOwnEncodings) {
+    std::map<std::string, std::string> fetched; // article -> address asked for
     std::mutex lock;
     job.SetDownloader([&](const std::string& address) {
         std::lock_guard<std::mutex> hold(lock);
-        fetched.push_back(address);
+        fetched[address.substr(address.rfind('/') + 1)] = address;
         return kJpeg;
     });
-    WriteArticle("a.htm", "<meta charset=\"iso-8859-1\"><p>caf\xE9</p><img src=\"/caf\xE9.jpg\">");
+    struct Case {
+        const char* name;
+        std::string article; // "@" marks the image address
+        std::string address; // "@" in the article, as written
+        std::string fetch;
+    } cases[] = {
+        {"latin1.htm", "<meta charset=\"iso-8859-1\"><p>caf\xE9</p><img src=\"@\">", "/caf\xE9.jpg",
+         "https://old.com/caf%E9.jpg"},
+        {"gbk.htm", "<p>" + T("图片说明：") + "</p><img src=\"@\">", "/" + T("图片") + "/g.jpg",
+         "https://old.com/%E5%9B%BE%E7%89%87/g.jpg"},
+        {"big5.htm", "<meta charset=big5><p>\xB9\xCF\xA4\xF9</p><img src=\"@\">",
+         "/\xB9\xCF\xA4\xF9/b.jpg", "https://old.com/%B9%CF%A4%F9/b.jpg"},
+        {"utf8.htm", "<meta charset=gb2312><p>\xE4\xB8\xAD</p><img src=\"@\">",
+         "/\xE5\x9B\xBE/u.jpg", "https://old.com/%E5%9B%BE/u.jpg"},
+    };
+    for (const Case& c : cases)
+        WriteArticle(c.name, ReplaceText(c.article, "@", c.address));
     view.inputs.oldDomain = "https://old.com/";
     view.inputs.newDomain = "https://cdn";
     Run();
-    EXPECT_EQ(fetched, std::vector<std::string>{"https://old.com/caf%E9.jpg"});
-    EXPECT_EQ(Result("a.htm"),
-              "<meta charset=\"iso-8859-1\"><p>caf\xE9</p><img src=\"https://cdn/files/img/" +
-                  ShortHash(kJpeg) + ".jpg\">");
+    const std::string address = "https://cdn/files/img/" + ShortHash(kJpeg) + ".jpg";
+    for (const Case& c : cases) {
+        std::string file = c.fetch.substr(c.fetch.rfind('/') + 1);
+        EXPECT_EQ(fetched[file], c.fetch) << c.name;
+        EXPECT_EQ(Result(c.name), ReplaceText(c.article, "@", address)) << c.name;
+    }
 }
 
 } // namespace
