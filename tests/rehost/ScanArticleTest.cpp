@@ -167,6 +167,12 @@ TEST(ScanArticle, ChineseExclusionsMeetTheSameTextInGbkAndUtf8Articles) {
     std::string utf8 = "<img src=\"/\xE5\x9B\xBE\xE7\x89\x87/213.jpg\"><img src=\"/pics/1.jpg\">";
     EXPECT_EQ(Addresses(pictures.ScanArticle(utf8, "old.cn")), List{"http://old.cn/pics/1.jpg"});
 
+    // A Big5 page's 圖片 (B9 CF A4 F9) is the same text as the typed pattern.
+    ArticleScanner traditional(T("*圖片*"));
+    std::string big5 = "<meta charset=\"big5\"><img src=\"/\xB9\xCF\xA4\xF9/1.jpg\">"
+                       "<img src=\"/pics/1.jpg\">";
+    EXPECT_EQ(Addresses(traditional.ScanArticle(big5, "old.cn")), List{"http://old.cn/pics/1.jpg"});
+
     // 猫 in GBK is C3 A8, the UTF-8 bytes of "è": a UTF-8 page's crème stays.
     ArticleScanner cat(T("*猫*"));
     std::string creme = "<p>cr\xC3\xA8me br\xC3\xBBl\xC3\xA9"
