@@ -486,5 +486,26 @@ TEST_F(RehostJobTest, DomainsWithSchemesAndArticlesInTheirOwnEncodings) {
     }
 }
 
+TEST_F(RehostJobTest, ARealPageWithLazyTagsOverSeveralLines) {
+    // Two <img> tags over four lines each, their address in data-src only.
+    const std::string page =
+        ReadFileBytes(std::string(TUJI_TEST_DATA) + "/rehost/articles/lazy-image-3.htm");
+    ASSERT_FALSE(page.empty());
+    WriteArticle("lazy.htm", page);
+    job.SetDownloader([](const std::string& address) { return "GIF89a" + address; });
+    Run();
+    std::string expected = page;
+    for (const char* ext : {"jpg", "png"}) {
+        const std::string address = std::string("https://p3-juejin.byteimg.com/tos-cn-i-k3u1fbpfcp/"
+                                                "0579d17015b145a88dd93992c6447d7d~tplv-k3u1fbpfcp-"
+                                                "watermark.") +
+                                    ext;
+        expected = ReplaceText(expected, "\"" + address + "\"",
+                               "\"/files/img/" + ShortHash("GIF89a" + address) + ".gif\"");
+    }
+    EXPECT_NE(expected, page);
+    EXPECT_EQ(Result("lazy.htm"), expected);
+}
+
 } // namespace
 } // namespace tuji
