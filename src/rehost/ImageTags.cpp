@@ -224,7 +224,15 @@ std::vector<FoundReference> FindImageReferences(std::string_view article,
     std::vector<FoundReference> found;
     auto add = [&](size_t start, size_t end) {
         std::string_view raw = article.substr(start, end - start);
-        found.push_back({start, std::string(raw), DecodeEntities(raw, charset)});
+        // A browser takes an address without the blanks and line breaks
+        // around it; they stay in the text as written.
+        std::string address = DecodeEntities(raw, charset);
+        size_t first = 0, last = address.size();
+        while (first < last && IsHtmlSpace(address[first]))
+            ++first;
+        while (last > first && IsHtmlSpace(address[last - 1]))
+            --last;
+        found.push_back({start, std::string(raw), address.substr(first, last - first)});
     };
     std::vector<Attribute> attributes;
     size_t p = 0;

@@ -22,7 +22,8 @@ namespace tuji {
 struct FoundReference {
     size_t offset = 0;     // where asWritten starts in the article
     std::string asWritten; // the bytes as they stand: what gets rewritten
-    std::string address;   // entities decoded: what gets resolved and fetched
+    std::string address;   // entities decoded, without the blanks and line breaks
+                           // around it: what gets resolved and fetched
 };
 
 // In article order.

@@ -78,6 +78,11 @@ TEST(ScanArticle, EntitiesAreDecodedForTheFetchOnly) {
     EXPECT_EQ(q.entries[0].downloadAddress, "http://h/get.php?a=1&b=2&c=3");
     ASSERT_EQ(q.dropped.size(), 2u);
     EXPECT_EQ(q.dropped[0].reason, DropReason::NotFetched);
+    // Line breaks around an address belong to the text, not to the address.
+    ArticleQueue broken = scanner.ScanArticle("<img src=\"\n\t http://h/a.jpg\r\n\">", "");
+    ASSERT_EQ(broken.entries.size(), 1u);
+    EXPECT_EQ(broken.entries[0].reference, "\n\t http://h/a.jpg\r\n");
+    EXPECT_EQ(broken.entries[0].downloadAddress, "http://h/a.jpg");
     EXPECT_EQ(q.dropped[1].reason, DropReason::NotFetched);
     // A character outside ASCII comes out in the article's own encoding.
     const ArticleCharset gbk{ArticleCharset::Gb18030, "GB18030"},
