@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -48,7 +49,30 @@ std::string ReasonFailed() {
     return T("下载失败");
 }
 
+namespace {
+
+constexpr size_t kSvgHead = 1024;
+
+// An XML text whose first element is <svg>, not a page that holds one.
+bool LooksLikeSvg(std::string_view head) {
+    std::string text = LowerAscii(head);
+    size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    start = text.find_first_not_of(" \t\r\n", start);
+    if (start == std::string::npos || text[start] != '<') return false;
+    size_t svg = text.find("<svg", start);
+    size_t html = text.find("<html", start);
+    return svg != std::string::npos && (html == std::string::npos || html > svg);
+}
+
+} // namespace
+
+bool ErrorPageScan::Found() const {
+    return found_ && !LooksLikeSvg(head_);
+}
+
 void ErrorPageScan::Feed(std::string_view piece) {
+    if (head_.size() < kSvgHead)
+        head_.append(piece.substr(0, std::min(piece.size(), kSvgHead - head_.size())));
     if (done_) return;
     size_t zero = piece.find('\0');
     std::string_view text = zero == std::string_view::npos ? piece : piece.substr(0, zero);
@@ -71,6 +95,12 @@ DownloadedImage& DownloadedImage::operator=(DownloadedImage&&) noexcept = defaul
 
 std::string DownloadedImage::ShortName() const {
     return UpperAscii(md5_.substr(0, 9));
+}
+
+std::string DownloadedImage::Head(size_t n) const {
+    if (!file_ || !file_->seek(0)) return {};
+    QByteArray bytes = file_->read(static_cast<qint64>(n));
+    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
 bool DownloadedImage::SameAs(std::string_view path) const {

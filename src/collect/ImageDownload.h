@@ -43,6 +43,9 @@ public:
     std::string ShortName() const;                  // first nine digits, upper case
     long long size() const { return size_; }
 
+    // The first bytes of the body (at most `n`), to tell what kind of image
+    // it is.
+    std::string Head(size_t n) const;
     // Whether the file at `path` holds exactly these bytes (read in pieces).
     bool SameAs(std::string_view path) const;
     // Moves the body to `path`, never replacing a file. False when the name
@@ -71,13 +74,15 @@ private:
 DownloadedImage DownloadImage(const std::string& address, const std::string& folder);
 
 // A body is no image when it is empty or when its text up to the first zero
-// byte holds "<title>" (any letter case): an error page. Fed piece by piece.
+// byte holds "<title>" (any letter case): an error page. An SVG picture,
+// whose own <title> is its caption, is no error page. Fed piece by piece.
 class ErrorPageScan {
 public:
     void Feed(std::string_view piece);
-    bool Found() const { return found_; }
+    bool Found() const;
 
 private:
+    std::string head_; // the first bytes, to tell an SVG picture
     std::string tail_; // the last bytes, for a marker split between pieces
     bool done_ = false;
     bool found_ = false;

@@ -2,6 +2,7 @@
 
 #include "app/Md5.h"
 #include "app/Paths.h"
+#include "collect/ImageDownload.h"
 #include "fs/Files.h"
 #include "fs/FolderListing.h"
 #include "rehost/ReferenceRules.h"
@@ -206,21 +207,39 @@ void RehostJob::RehostWorker(int row) {
         view_.SetRow(row, kIconDownloading, status);
     });
 
-    std::string bytes =
-        downloader_ ? downloader_(entry.fetchAddress) : DownloadWithRetries(entry.fetchAddress);
-    // An SVG picture may carry a <title> of its own.
-    if (bytes.empty() || (!IsSvgImage(bytes) && IsFailedDownload(bytes))) {
-        FailReference(row, T("下载失败 "),
-                      bytes.empty() ? T("下载失败：没有收到数据") : T("下载失败：收到的是网页"),
-                      true);
-        return;
-    }
-
-    const std::string name =
-        ShortHash(bytes) + "." + SavedImageExtension(bytes, entry.downloadAddress);
-    const std::string relative = SavedRelativePath(imageFolder_, name);
+    std::string name;
     std::string problem;
-    ResultWrite written = images_->WriteNew(name, bytes, &problem);
+    ResultWrite written = ResultWrite::Failed;
+    if (downloader_) {
+        std::string bytes = downloader_(entry.fetchAddress);
+        // An SVG picture may carry a <title> of its own.
+        if (bytes.empty() || (!IsSvgImage(bytes) && IsFailedDownload(bytes))) {
+            FailReference(row, T("下载失败 "),
+                          bytes.empty() ? ReasonFailed() : T("下载失败：") + ReasonNotImage(),
+                          true);
+            return;
+        }
+        name = ShortHash(bytes) + "." + SavedImageExtension(bytes, entry.downloadAddress);
+        written = images_->WriteNew(name, bytes, &problem);
+    } else {
+        // The body streams into a temporary file beside its final place.
+        DownloadedImage image = DownloadImage(entry.fetchAddress, images_->Path());
+        if (!image.ok()) {
+            // A body that had nowhere to go is a failed save, not a failed
+            // download.
+            const bool unsaved = image.failure() == ReasonWriteFailed();
+            FailReference(row, unsaved ? T("保存失败 ") : T("下载失败 "),
+                          (unsaved ? T("保存失败：") : T("下载失败：")) + image.failure(), true);
+            return;
+        }
+        // The type is told by the first bytes (an SVG's root may come late).
+        name =
+            image.ShortName() + "." + SavedImageExtension(image.Head(4096), entry.downloadAddress);
+        written = images_->Adopt(
+            name, [&image](const std::string& path) { return image.SaveAs(path); },
+            [&image](const std::string& path) { return image.SameAs(path); }, &problem);
+    }
+    const std::string relative = SavedRelativePath(imageFolder_, name);
     if (written == ResultWrite::Failed) {
         // The reference keeps pointing to the original rather than to a
         // file that is not there.

@@ -79,10 +79,12 @@ ResultFolder::ResultFolder(std::string_view base, std::string_view relative) {
         problem_ = T("无法打开文件夹") + Quoted(std::string(base));
         return;
     }
+    path_ = std::string(base);
     std::string rel = ReplaceText(relative, "\\", "/");
     for (const std::string& segment : SplitText(rel, "/")) {
         if (segment.empty() || segment == ".") continue;
         shownPath_ += (shownPath_.empty() ? "" : "/") + segment;
+        path_ += "/" + segment;
         std::string name = FsBytes(segment);
         int next = -1;
         if (segment != "..") {
@@ -136,6 +138,23 @@ int ResultFolder::WriteTemporary(std::string_view bytes, std::string* tempName,
     return -1;
 }
 
+// What already stands under the name: the same image, or a failure.
+ResultWrite ResultFolder::Existing(const std::string& fsName, const std::string& shown,
+                                   const std::function<bool()>& same, std::string* problem) {
+    switch (EntryKind(fd_, fsName)) {
+    case 'l':
+        *problem = Quoted(shown) + T("是链接，不向链接指向的地方写入");
+        return ResultWrite::Failed;
+    case 'f':
+        if (same()) return ResultWrite::Identical;
+        *problem = Quoted(shown) + T("已存在，内容不同");
+        return ResultWrite::Failed;
+    default:
+        *problem = Quoted(shown) + T("已存在，不是文件");
+        return ResultWrite::Failed;
+    }
+}
+
 ResultWrite ResultFolder::WriteNew(std::string_view name, std::string_view bytes,
                                    std::string* problem) {
     if (!valid()) {
@@ -144,26 +163,14 @@ ResultWrite ResultFolder::WriteNew(std::string_view name, std::string_view bytes
     }
     const std::string shown = shownPath_ + "/" + std::string(name);
     const std::string fsName = FsBytes(name);
-    auto existing = [&]() {
-        switch (EntryKind(fd_, fsName)) {
-        case 'l':
-            *problem = Quoted(shown) + T("是链接，不向链接指向的地方写入");
-            return ResultWrite::Failed;
-        case 'f': {
-            std::string there;
-            int fd = openat(fd_, fsName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-            bool read = fd >= 0 && ReadAll(fd, there);
-            if (fd >= 0) close(fd);
-            if (read && there == bytes) return ResultWrite::Identical;
-            *problem = Quoted(shown) + T("已存在，内容不同");
-            return ResultWrite::Failed;
-        }
-        default:
-            *problem = Quoted(shown) + T("已存在，不是文件");
-            return ResultWrite::Failed;
-        }
+    auto same = [&] {
+        std::string there;
+        int fd = openat(fd_, fsName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        bool read = fd >= 0 && ReadAll(fd, there);
+        if (fd >= 0) close(fd);
+        return read && there == bytes;
     };
-    if (EntryKind(fd_, fsName) != 0) return existing();
+    if (EntryKind(fd_, fsName) != 0) return Existing(fsName, shown, same, problem);
 
     std::string temp;
     if (WriteTemporary(bytes, &temp, problem) != 0) return ResultWrite::Failed;
@@ -181,7 +188,27 @@ ResultWrite ResultFolder::WriteNew(std::string_view name, std::string_view bytes
         error = errno;
     }
     unlinkat(fd_, temp.c_str(), 0);
-    if (error == EEXIST) return existing();
+    if (error == EEXIST) return Existing(fsName, shown, same, problem);
+    *problem = T("写入") + Quoted(shown) + T("失败");
+    return ResultWrite::Failed;
+}
+
+ResultWrite ResultFolder::Adopt(std::string_view name,
+                                const std::function<bool(const std::string&)>& save,
+                                const std::function<bool(const std::string&)>& same,
+                                std::string* problem) {
+    if (!valid()) {
+        *problem = problem_;
+        return ResultWrite::Failed;
+    }
+    const std::string shown = shownPath_ + "/" + std::string(name);
+    const std::string fsName = FsBytes(name);
+    const std::string path = path_ + "/" + std::string(name);
+    // Compared only once the name is known to be a regular file, not a link.
+    auto sameHere = [&] { return same(path); };
+    if (EntryKind(fd_, fsName) != 0) return Existing(fsName, shown, sameHere, problem);
+    if (save(path)) return ResultWrite::Written;
+    if (EntryKind(fd_, fsName) != 0) return Existing(fsName, shown, sameHere, problem);
     *problem = T("写入") + Quoted(shown) + T("失败");
     return ResultWrite::Failed;
 }

@@ -10,6 +10,7 @@
 // link found on the way makes that item fail; nothing is written through
 // it. (The article folder itself is the user's choice and may be a link.)
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -40,6 +41,15 @@ public:
     // file with the same bytes counts as Identical, anything else there
     // (a link, a folder, other bytes) fails.
     ResultWrite WriteNew(std::string_view name, std::string_view bytes, std::string* problem);
+    // An image already complete in a temporary file of this folder: `save`
+    // moves it to the path it is given, never replacing anything; `same`
+    // says whether the file at a path holds the same bytes. What already
+    // stands under the name is judged as by WriteNew.
+    ResultWrite Adopt(std::string_view name, const std::function<bool(const std::string&)>& save,
+                      const std::function<bool(const std::string&)>& same, std::string* problem);
+    // The folder's path (program text), for the temporary files of Adopt.
+    const std::string& Path() const { return path_; }
+
     // A rewritten article: replaces a regular file of that name (an earlier
     // run's result) in one step; a link or a folder there fails.
     ResultWrite Replace(std::string_view name, std::string_view bytes, std::string* problem);
@@ -47,7 +57,11 @@ public:
 private:
     int WriteTemporary(std::string_view bytes, std::string* tempName, std::string* problem);
 
+    ResultWrite Existing(const std::string& fsName, const std::string& shown,
+                         const std::function<bool()>& same, std::string* problem);
+
     int fd_ = -1;
+    std::string path_;
     std::string shownPath_; // relative to the base, program text, for messages
     std::string problem_;
 };

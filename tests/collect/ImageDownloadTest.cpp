@@ -241,6 +241,12 @@ TEST(ErrorPageScanTest, FindsTheMarkerAcrossPiecesAndNeverAfterAZeroByte) {
         {{std::string("\x89PNG\0", 5), "<title>"}, false},
         {{"abc", std::string("\0<title>", 8)}, false},
         {{"<titl", std::string("\0e>", 3)}, false},
+        // An SVG picture's own <title> is its caption, not an error page's.
+        {{"<?xml version=\"1.0\"?>\n<sv",
+          "g xmlns=\"http://www.w3.org/2000/svg\"><title>t</title>"},
+         false},
+        {{"\xEF\xBB\xBF <svg><title>t</title></svg>"}, false},
+        {{"<html><title>404</title><body><svg/></body></html>"}, true},
     };
     for (const Case& c : cases) {
         ErrorPageScan scan;

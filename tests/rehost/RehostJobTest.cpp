@@ -2,6 +2,7 @@
 
 #include "app/Md5.h"
 #include "app/Wait.h"
+#include "collect/ImageDownload.h"
 #include "fs/Files.h"
 #include "rehost/FakeRehostView.h"
 #include "support/LocalHttpServer.h"
@@ -127,8 +128,8 @@ TEST_F(RehostJobTest, RehostsAnArticleFolder) {
     EXPECT_EQ(job.Report().Count(ItemState::Excluded), 1);
     ASSERT_EQ(view.offeredFailures.size(), 1u);
     EXPECT_NE(view.offeredFailures[0].find(folder.file("a.htm") + "\t" +
-                                           server.Url("/img/page.jpg") + "\t" +
-                                           T("下载失败：收到的是网页")),
+                                           server.Url("/img/page.jpg") + "\t" + T("下载失败：") +
+                                           ReasonNotImage()),
               std::string::npos)
         << view.offeredFailures[0];
     EXPECT_EQ(view.openedFolders, std::vector<std::string>{Results()});
