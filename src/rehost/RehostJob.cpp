@@ -232,7 +232,7 @@ void RehostJob::RehostWorker(int row) {
                           (unsaved ? T("保存失败：") : T("下载失败：")) + image.failure(), true);
             return;
         }
-        // The type is told by the first bytes (an SVG's root may come late).
+        // The first bytes tell the type; the body itself stays on disk.
         name =
             image.ShortName() + "." + SavedImageExtension(image.Head(4096), entry.downloadAddress);
         written = images_->Adopt(
