@@ -23,15 +23,32 @@ QFont FontOfStyle(const TextStyle& style) {
     return font;
 }
 
+namespace {
+
+// 96 dots per inch: the resolution the style's point sizes are meant for
+// (11.25 points = 15 pixels).
+constexpr int kDrawingDotsPerMetre = 3780;
+
+void SetDrawingResolution(QImage& image) {
+    image.setDotsPerMeterX(kDrawingDotsPerMetre);
+    image.setDotsPerMeterY(kDrawingDotsPerMetre);
+}
+
+} // namespace
+
 void DrawingSurface::Reset(QSize size) {
     canvas_ = QImage(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     canvas_.fill(Qt::white);
+    storedDotsPerMetre_ = QSize(canvas_.dotsPerMeterX(), canvas_.dotsPerMeterY());
+    SetDrawingResolution(canvas_);
 }
 
 void DrawingSurface::Load(QImage picture) {
-    canvas_ = picture.format() == QImage::Format_RGB32
-                  ? std::move(picture)
-                  : picture.convertToFormat(QImage::Format_RGB32);
+    storedDotsPerMetre_ = QSize(picture.dotsPerMeterX(), picture.dotsPerMeterY());
+    const QImage::Format format =
+        picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    canvas_ = picture.format() == format ? std::move(picture) : picture.convertToFormat(format);
+    SetDrawingResolution(canvas_);
 }
 
 void DrawingSurface::DrawPicture(const QImage& picture, QPoint at) {
@@ -78,7 +95,12 @@ void DrawingSurface::DrawTextLine(std::string_view line, QPoint at) {
 }
 
 QImage DrawingSurface::TakeContents() {
-    return std::exchange(canvas_, QImage());
+    QImage contents = std::exchange(canvas_, QImage());
+    if (!contents.isNull() && storedDotsPerMetre_.isValid()) {
+        contents.setDotsPerMeterX(storedDotsPerMetre_.width());
+        contents.setDotsPerMeterY(storedDotsPerMetre_.height());
+    }
+    return contents;
 }
 
 } // namespace tuji

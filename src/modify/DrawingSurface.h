@@ -1,8 +1,12 @@
 #pragma once
 
-// The page's off-screen canvas 处理画板: one opaque picture the size of the
-// image being modified, onto which the image, the watermark picture and the
-// watermark text are drawn. It needs no window.
+// The page's off-screen canvas 处理画板: one picture the size of the image
+// being modified, onto which the image, the watermark picture and the
+// watermark text are drawn. It needs no window. A picture with see-through
+// pixels keeps them (what is drawn over them covers them by its own alpha).
+// Text is measured and drawn at 96 dpi whatever resolution the picture
+// stores, so one style gives the same pixel size on every picture; the
+// picture's own resolution comes back with it.
 
 #include "modify/ModifySettings.h"
 
@@ -22,8 +26,8 @@ class DrawingSurface {
 public:
     // Empties the canvas and gives it the size (filled white).
     void Reset(QSize size);
-    // The canvas becomes the picture itself (what clearing, sizing and drawing
-    // an opaque picture at (0, 0) would give, without the copy).
+    // The canvas becomes the picture itself (RGB32, or premultiplied ARGB32
+    // when it has an alpha channel), without a copy where possible.
     void Load(QImage picture);
     QSize size() const { return canvas_.size(); }
 
@@ -43,12 +47,14 @@ public:
     // text cell filled with the background colour unless that is transparent.
     void DrawTextLine(std::string_view line, QPoint at);
 
-    // The canvas as it stands (opaque RGB32).
+    // The canvas as it stands (at 96 dpi while loaded).
     const QImage& contents() const { return canvas_; }
+    // The canvas with the loaded picture's own resolution.
     QImage TakeContents();
 
 private:
     QImage canvas_;
+    QSize storedDotsPerMetre_;
     TextStyle style_;
     QFont font_ = FontOfStyle(style_);
 };

@@ -87,22 +87,28 @@ std::vector<void*> RowPointers(const QImage& image) {
     return rows;
 }
 
-} // namespace
+// One picture reduced to a palette: colour table (a power of two of at
+// least two entries, as giflib wants), the index of every pixel and the
+// see-through entry, if any.
+struct PalettedPicture {
+    std::vector<GifColorType> colours;
+    std::vector<unsigned char> indices;
+    int transparentIndex = NO_TRANSPARENT_COLOR;
+};
 
-std::string EncodeGif(const QImage& image) {
-    if (image.isNull() || image.width() > kMaxGifSide || image.height() > kMaxGifSide) return {};
+bool Quantise(const QImage& image, PalettedPicture& out) {
     const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
     const int width = rgba.width();
     const int height = rgba.height();
 
     QuantAttributes attributes;
-    if (!attributes.handle) return {};
+    if (!attributes.handle) return false;
     liq_set_speed(attributes.handle, kQuantiserSpeed);
     std::vector<void*> sourceRows = RowPointers(rgba);
     QuantImage source;
     source.handle =
         liq_image_create_rgba_rows(attributes.handle, sourceRows.data(), width, height, 0);
-    if (!source.handle) return {};
+    if (!source.handle) return false;
 
     QImage sample = rgba;
     const qint64 pixels = static_cast<qint64>(width) * height;
@@ -120,61 +126,138 @@ std::string EncodeGif(const QImage& image) {
     histogram.handle = liq_histogram_create(attributes.handle);
     if (!sampleImage.handle || !histogram.handle ||
         liq_histogram_add_image(histogram.handle, attributes.handle, sampleImage.handle) != LIQ_OK)
-        return {};
+        return false;
     QuantResult result;
     if (liq_histogram_quantize(histogram.handle, attributes.handle, &result.handle) != LIQ_OK)
-        return {};
+        return false;
     liq_set_dithering_level(result.handle, 1.0f);
 
-    std::vector<unsigned char> indices(static_cast<size_t>(width) * height);
+    out.indices.assign(static_cast<size_t>(width) * height, 0);
     std::vector<unsigned char*> indexRows(static_cast<size_t>(height));
     for (int y = 0; y < height; ++y)
-        indexRows[y] = indices.data() + static_cast<size_t>(y) * width;
+        indexRows[y] = out.indices.data() + static_cast<size_t>(y) * width;
     if (liq_write_remapped_image_rows(result.handle, source.handle, indexRows.data()) != LIQ_OK)
-        return {};
+        return false;
     const liq_palette* palette = liq_get_palette(result.handle);
-    if (!palette || palette->count == 0) return {};
+    if (!palette || palette->count == 0) return false;
 
-    // giflib wants a power-of-two table of at least two entries.
     int tableSize = 2;
     while (tableSize < static_cast<int>(palette->count))
         tableSize *= 2;
-    std::vector<GifColorType> colours(static_cast<size_t>(tableSize), GifColorType{0, 0, 0});
-    int transparentIndex = NO_TRANSPARENT_COLOR;
+    out.colours.assign(static_cast<size_t>(tableSize), GifColorType{0, 0, 0});
+    out.transparentIndex = NO_TRANSPARENT_COLOR;
     int lowestAlpha = 256;
     for (unsigned i = 0; i < palette->count; ++i) {
-        colours[i] =
+        out.colours[i] =
             GifColorType{palette->entries[i].r, palette->entries[i].g, palette->entries[i].b};
         if (palette->entries[i].a < lowestAlpha) {
             lowestAlpha = palette->entries[i].a;
-            if (lowestAlpha < kTransparentBelowAlpha) transparentIndex = static_cast<int>(i);
+            if (lowestAlpha < kTransparentBelowAlpha) out.transparentIndex = static_cast<int>(i);
         }
     }
+    return true;
+}
+
+bool PutControl(GifFileType* gif, int disposal, int delayCentiseconds, int transparentIndex) {
+    GraphicsControlBlock control{};
+    control.DisposalMode = disposal;
+    control.UserInputFlag = false;
+    control.DelayTime = delayCentiseconds;
+    control.TransparentColor = transparentIndex;
+    GifByteType extension[4];
+    EGifGCBToExtension(&control, extension);
+    return EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_OK;
+}
+
+// The picture's rows, with its own colour table unless `colourMap` is null
+// (then the screen's table serves).
+bool PutPicture(GifFileType* gif, const PalettedPicture& picture, int width, int height,
+                const ColorMapObject* colourMap) {
+    if (EGifPutImageDesc(gif, 0, 0, width, height, false, colourMap) != GIF_OK) return false;
+    for (int y = 0; y < height; ++y) {
+        auto* row =
+            const_cast<GifPixelType*>(picture.indices.data() + static_cast<size_t>(y) * width);
+        if (EGifPutLine(gif, row, width) != GIF_OK) return false;
+    }
+    return true;
+}
+
+// The loop count the way browsers read it: 0 repeats forever.
+bool PutLooping(GifFileType* gif, int loops) {
+    const GifByteType name[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
+    const GifByteType count[] = {1, static_cast<GifByteType>(loops & 0xFF),
+                                 static_cast<GifByteType>((loops >> 8) & 0xFF)};
+    return EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
+           EGifPutExtensionBlock(gif, sizeof name, name) == GIF_OK &&
+           EGifPutExtensionBlock(gif, sizeof count, count) == GIF_OK &&
+           EGifPutExtensionTrailer(gif) == GIF_OK;
+}
+
+bool FitsGif(const QImage& image) {
+    return !image.isNull() && image.width() <= kMaxGifSide && image.height() <= kMaxGifSide;
+}
+
+} // namespace
+
+std::string EncodeGif(const QImage& image) {
+    if (!FitsGif(image)) return {};
+    PalettedPicture picture;
+    if (!Quantise(image, picture)) return {};
     GifColorMap colourMap;
-    colourMap.handle = GifMakeMapObject(tableSize, colours.data());
+    colourMap.handle =
+        GifMakeMapObject(static_cast<int>(picture.colours.size()), picture.colours.data());
     if (!colourMap.handle) return {};
 
     std::string out;
     GifStreamWriter writer(&out);
     GifFileType* gif = writer.get();
     if (!gif) return {};
-    EGifSetGifVersion(gif, transparentIndex != NO_TRANSPARENT_COLOR);
-    if (EGifPutScreenDesc(gif, width, height, colourMap.handle->BitsPerPixel, 0,
+    const bool transparent = picture.transparentIndex != NO_TRANSPARENT_COLOR;
+    EGifSetGifVersion(gif, transparent);
+    if (EGifPutScreenDesc(gif, image.width(), image.height(), colourMap.handle->BitsPerPixel, 0,
                           colourMap.handle) != GIF_OK)
         return {};
-    if (transparentIndex != NO_TRANSPARENT_COLOR) {
-        GraphicsControlBlock control{};
-        control.DisposalMode = DISPOSAL_UNSPECIFIED;
-        control.UserInputFlag = false;
-        control.DelayTime = 0;
-        control.TransparentColor = transparentIndex;
-        GifByteType extension[4];
-        EGifGCBToExtension(&control, extension);
-        if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension) != GIF_OK) return {};
+    if (transparent && !PutControl(gif, DISPOSAL_UNSPECIFIED, 0, picture.transparentIndex))
+        return {};
+    if (!PutPicture(gif, picture, image.width(), image.height(), nullptr)) return {};
+    if (!writer.Close()) return {};
+    return out;
+}
+
+std::string EncodeGifAnimation(const std::vector<QImage>& frames, const std::vector<int>& delays,
+                               int loopCount) {
+    if (frames.empty() || !FitsGif(frames.front())) return {};
+    if (frames.size() == 1) return EncodeGif(frames.front());
+    const int width = frames.front().width();
+    const int height = frames.front().height();
+    std::string out;
+    GifStreamWriter writer(&out);
+    GifFileType* gif = writer.get();
+    if (!gif) return {};
+    EGifSetGifVersion(gif, true);
+    if (EGifPutScreenDesc(gif, width, height, 8, 0, nullptr) != GIF_OK) return {};
+    // Without the extension the animation plays once; with it, -1 (forever)
+    // is written as 0.
+    if (loopCount != 0 && !PutLooping(gif, loopCount < 0 ? 0 : loopCount)) return {};
+    for (size_t i = 0; i < frames.size(); ++i) {
+        // Every frame is whole (already composed over the ones before), so
+        // a see-through frame clears its area before the next one.
+        const QImage frame = frames[i].size() == QSize(width, height)
+                                 ? frames[i]
+                                 : frames[i].copy(0, 0, width, height);
+        PalettedPicture picture;
+        if (!Quantise(frame, picture)) return {};
+        GifColorMap colourMap;
+        colourMap.handle =
+            GifMakeMapObject(static_cast<int>(picture.colours.size()), picture.colours.data());
+        if (!colourMap.handle) return {};
+        const bool transparent = picture.transparentIndex != NO_TRANSPARENT_COLOR;
+        const int delay = i < delays.size() ? (std::max(0, delays[i]) + 5) / 10 : 0;
+        if (!PutControl(gif, transparent ? DISPOSE_BACKGROUND : DISPOSE_DO_NOT,
+                        std::min(delay, 65535), picture.transparentIndex))
+            return {};
+        if (!PutPicture(gif, picture, width, height, colourMap.handle)) return {};
     }
-    if (EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr) != GIF_OK) return {};
-    for (int y = 0; y < height; ++y)
-        if (EGifPutLine(gif, indexRows[y], width) != GIF_OK) return {};
     if (!writer.Close()) return {};
     return out;
 }

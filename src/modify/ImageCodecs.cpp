@@ -3,13 +3,18 @@
 #include "fs/AtomicWrite.h"
 #include "fs/Files.h"
 #include "modify/GifEncoder.h"
+#include "modify/JpegDecoder.h"
+#include "modify/LenientDecoders.h"
 #include "modify/TiffEncoder.h"
+#include "modify/WebpEncoder.h"
 #include "text/TextOps.h"
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QColorSpace>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QPainter>
 #include <vector>
 
 namespace tuji {
@@ -19,7 +24,7 @@ struct FormatInfo {
     int number;
     const char* mime;
     const char* encoderId;
-    const char* qtFormat; // Qt's writer for it; GIF and TIFF have our own encoders
+    const char* qtFormat; // Qt's writer for it; GIF, TIFF and WebP have our own encoders
 };
 
 constexpr FormatInfo kFormats[] = {
@@ -28,6 +33,7 @@ constexpr FormatInfo kFormats[] = {
     {kFormatGif, "image/gif", "{557CF402-1A04-11D3-9A73-0000F81EF32E}", nullptr},
     {kFormatTiff, "image/tiff", "{557CF405-1A04-11D3-9A73-0000F81EF32E}", nullptr},
     {kFormatPng, "image/png", "{557CF406-1A04-11D3-9A73-0000F81EF32E}", "png"},
+    {kFormatWebp, "image/webp", "{557CF408-1A04-11D3-9A73-0000F81EF32E}", nullptr},
 };
 
 const FormatInfo* InfoOf(int format) {
@@ -35,8 +41,6 @@ const FormatInfo* InfoOf(int format) {
         if (info.number == format) return &info;
     return nullptr;
 }
-
-constexpr int kJpegQuality = 75;
 
 // The installed encoders in table order; built once, by the page's start-up
 // or by the first lookup.
@@ -80,45 +84,89 @@ private:
     QImageReader reader_;
 };
 
+qint64 AllocationLimitBytes() {
+    return static_cast<qint64>(QImageReader::allocationLimit()) * 1024 * 1024;
+}
+
 // A header that announces more pixels than the allocation limit allows is
 // turned away before any decoding (decompression bombs).
-bool FitsAllocationLimit(QSize size) {
+bool FitsAllocationLimit(QSize size, int frames = 1) {
     if (!size.isValid()) return true; // unknown until decoded; Qt's own limit still holds
-    const qint64 limitBytes = static_cast<qint64>(QImageReader::allocationLimit()) * 1024 * 1024;
-    const qint64 bytes = static_cast<qint64>(size.width()) * size.height() * 4;
+    const qint64 limitBytes = AllocationLimitBytes();
+    const qint64 bytes = static_cast<qint64>(size.width()) * size.height() * 4 * frames;
     return limitBytes <= 0 || bytes <= limitBytes;
 }
 
-// Inside a JPEG's entropy-coded data every 0xFF is followed by 0x00 or a
-// restart marker, so an end marker after the first scan header is the real
-// end. A file cut short has none; its decoder would pad it with grey.
-bool JpegIsComplete(std::string_view bytes) {
-    const size_t scan = bytes.find("\xFF\xDA");
-    return scan != std::string_view::npos &&
-           bytes.find("\xFF\xD9", scan + 2) != std::string_view::npos;
+bool LooksLikeIcon(std::string_view bytes) {
+    return bytes.size() >= 4 && bytes[0] == 0 && bytes[1] == 0 &&
+           (bytes[2] == 1 || bytes[2] == 2) && bytes[3] == 0;
+}
+bool LooksLikeTiff(std::string_view bytes) {
+    return bytes.rfind("II*", 0) == 0 || bytes.rfind(std::string_view("MM\0*", 4), 0) == 0;
+}
+bool LooksLikeGif(std::string_view bytes) {
+    return bytes.rfind("GIF8", 0) == 0;
 }
 
-QImage Decode(std::string_view bytes, QSize scaledSize) {
+// Pixels in a form the drawing and the encoders take as they are, and no
+// profile that does not describe RGB pixels (a CMYK or grey profile on RGB
+// pixels would be misapplied by every colour-managed viewer).
+QImage Normalised(QImage image) {
+    if (image.isNull()) return image;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    if (image.format() == QImage::Format_CMYK8888) {
+        image.setColorSpace(QColorSpace());
+        image = image.convertToFormat(QImage::Format_RGB32);
+    }
+    if (image.colorSpace().isValid() &&
+        image.colorSpace().colorModel() != QColorSpace::ColorModel::Rgb)
+        image.setColorSpace(QColorSpace());
+#endif
+    switch (image.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+        return image;
+    default:
+        return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32
+                                                             : QImage::Format_RGB32);
+    }
+}
+
+// What Qt's readers turn away but the files hold: the rarer BMP headers,
+// icons whose directory lies, grey TIFFs of 12 bits.
+QImage DecodeLeniently(std::string_view bytes) {
+    if (LooksLikeIcon(bytes)) return DecodeIcon(bytes, AllocationLimitBytes());
+    if (LooksLikeTiff(bytes)) return DecodeTiffWithLibtiff(bytes, AllocationLimitBytes());
+    return {};
+}
+
+QImage Decode(std::string_view bytes, QSize atLeast) {
     if (bytes.empty()) return {};
-    if (LooksLikeJpeg(bytes) && !JpegIsComplete(bytes)) return {};
+    if (LooksLikeJpeg(bytes)) return DecodeJpeg(bytes, atLeast, AllocationLimitBytes());
+    const std::string widened = WidenBmpHeader(bytes);
+    if (!widened.empty()) bytes = widened;
     ByteImageReader source(bytes);
     QImageReader& reader = source.reader();
-    if (!reader.canRead()) return {};
-    if (!FitsAllocationLimit(reader.size())) return {};
-    if (scaledSize.isValid()) reader.setScaledSize(scaledSize);
+    reader.setAutoTransform(true);
     QImage image;
-    if (!reader.read(&image) || image.isNull()) return {};
-    return image;
+    if (reader.canRead() && !FitsAllocationLimit(reader.size())) return {};
+    if (!reader.canRead() || !reader.read(&image) || image.isNull()) image = DecodeLeniently(bytes);
+    return Normalised(std::move(image));
 }
 
-QByteArray EncodeWithQt(const QImage& image, const char* qtFormat, int format) {
+QByteArray EncodeWithQt(const QImage& image, const char* qtFormat, int quality) {
     QByteArray out;
     QBuffer buffer(&out);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, qtFormat);
-    if (format == kFormatJpeg) writer.setQuality(kJpegQuality);
-    if (!writer.write(format == kFormatJpeg ? OpaqueImage(image) : image)) return {};
+    if (quality >= 0) writer.setQuality(quality);
+    if (!writer.write(image)) return {};
     return out;
+}
+
+int ClampedQuality(int quality) {
+    return quality < 1 ? 1 : quality > 100 ? 100 : quality;
 }
 
 } // namespace
@@ -172,9 +220,48 @@ QImage DecodeImageScaled(std::string_view bytes, QSize size) {
 
 QSize PeekImageSize(std::string_view bytes) {
     if (bytes.empty()) return {};
+    if (LooksLikeJpeg(bytes)) {
+        const JpegHeader header = ReadJpegHeader(bytes);
+        return header.valid ? OrientedSize(header.stored, header.orientation) : QSize();
+    }
     ByteImageReader source(bytes);
     if (!source.reader().canRead()) return {};
     return source.reader().size();
+}
+
+bool IsAnimatedGif(std::string_view bytes) {
+    if (!LooksLikeGif(bytes)) return false;
+    ByteImageReader source(bytes);
+    return source.reader().imageCount() > 1;
+}
+
+ImageFrames DecodeFrames(std::string_view bytes) {
+    ImageFrames result;
+    if (!IsAnimatedGif(bytes)) {
+        QImage single = DecodeImage(bytes);
+        if (!single.isNull()) {
+            result.frames.push_back(std::move(single));
+            result.delays.push_back(0);
+        }
+        return result;
+    }
+    ByteImageReader source(bytes);
+    QImageReader& reader = source.reader();
+    const int count = reader.imageCount();
+    if (!FitsAllocationLimit(reader.size(), count)) return {};
+    for (int i = 0; i < count; ++i) {
+        // The delay belongs to the frame read next.
+        const int delay = reader.nextImageDelay();
+        QImage frame;
+        if (!reader.read(&frame) || frame.isNull()) break;
+        result.frames.push_back(Normalised(std::move(frame)));
+        result.delays.push_back(delay);
+    }
+    // A GIF cut short inside its first frame is no picture; one cut later
+    // keeps the frames it has, as a viewer shows them.
+    if (result.frames.empty()) return {};
+    result.loopCount = reader.loopCount();
+    return result;
 }
 
 bool LooksLikeJpeg(std::string_view bytes) {
@@ -183,18 +270,32 @@ bool LooksLikeJpeg(std::string_view bytes) {
            static_cast<unsigned char>(bytes[2]) == 0xFF;
 }
 
-std::string EncodeImage(const QImage& image, int format) {
+std::string EncodeImage(const QImage& image, int format, int quality) {
     const FormatInfo* info = InfoOf(format);
     if (!info || image.isNull()) return {};
     if (FindEncoderByMime(info->mime) < 0) return {};
     if (format == kFormatGif) return EncodeGif(image);
     if (format == kFormatTiff) return EncodeTiff(image);
-    const QByteArray out = EncodeWithQt(image, info->qtFormat, format);
+    if (format == kFormatWebp) return EncodeWebp(image, ClampedQuality(quality));
+    QByteArray out;
+    if (format == kFormatJpeg)
+        out = EncodeWithQt(FlattenOnWhite(image), info->qtFormat, ClampedQuality(quality));
+    else if (format == kFormatBmp)
+        out = EncodeWithQt(FlattenOnWhite(image), info->qtFormat, -1);
+    else
+        out = EncodeWithQt(image, info->qtFormat, -1);
     return std::string(out.constData(), static_cast<size_t>(out.size()));
 }
 
-bool SaveImageFile(const QImage& image, int format, std::string_view path) {
-    const std::string bytes = EncodeImage(image, format);
+std::string EncodeFrames(const ImageFrames& frames, int format, int quality) {
+    if (frames.frames.empty()) return {};
+    if (format == kFormatGif && frames.frames.size() > 1)
+        return EncodeGifAnimation(frames.frames, frames.delays, frames.loopCount);
+    return EncodeImage(frames.frames.front(), format, quality);
+}
+
+bool SaveImageFile(const QImage& image, int format, std::string_view path, int quality) {
+    const std::string bytes = EncodeImage(image, format, quality);
     if (bytes.empty()) return false;
     return WriteFileAtomic(path, bytes, ReplaceMode::Replace) == AtomicWriteResult::Written;
 }
@@ -236,6 +337,19 @@ QImage OpaqueImage(const QImage& image) {
     }
     opaque.reinterpretAsFormat(QImage::Format_RGB32);
     return opaque;
+}
+
+QImage FlattenOnWhite(const QImage& image) {
+    if (image.isNull() || !image.hasAlphaChannel()) return OpaqueImage(image);
+    QImage flat(image.size(), QImage::Format_RGB32);
+    flat.setDotsPerMeterX(image.dotsPerMeterX());
+    flat.setDotsPerMeterY(image.dotsPerMeterY());
+    flat.setColorSpace(image.colorSpace());
+    flat.fill(Qt::white);
+    QPainter painter(&flat);
+    painter.drawImage(0, 0, image);
+    painter.end();
+    return flat;
 }
 
 } // namespace tuji

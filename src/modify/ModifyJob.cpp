@@ -88,12 +88,11 @@ void ModifyJob::ModifyFolder(const std::string& folder, ListingMode mode) {
 QImage ModifyJob::RedrawnPicture(const std::string& bytes) {
     const WatermarkSettings& marks = settings_.watermarks;
     const ResizeSettings& resize = settings_.resize;
-    const bool watermark = marks.imageOn || marks.textOn;
     QImage picture;
     bool scaled = false;
     // Without a watermark drawn first, a JPEG that shrinks can be decoded at
     // the reduced size directly (the decoder averages as it scales down).
-    if (!watermark && resize.scaleOn && LooksLikeJpeg(bytes)) {
+    if (!marks.imageOn && !marks.textOn && resize.scaleOn && LooksLikeJpeg(bytes)) {
         const QSize size = PeekImageSize(bytes);
         if (size.isValid() && !KeepsSize(size.width(), size.height(), resize)) {
             const QSize target = ScaledSize(size.width(), size.height(), resize);
@@ -104,19 +103,38 @@ QImage ModifyJob::RedrawnPicture(const std::string& bytes) {
         }
     }
     if (!scaled) picture = DecodeImage(bytes);
-    picture = OpaqueImage(picture);
     if (picture.isNull()) return picture;
-    if (watermark) {
+    return RedrawnFrame(std::move(picture), scaled, Now(), random_);
+}
+
+ImageFrames ModifyJob::RedrawnAnimation(const std::string& bytes) {
+    ImageFrames animation = DecodeFrames(bytes);
+    const QDateTime now = Now();
+    // Every frame gets the same text: each starts from the same draw.
+    const std::mt19937 start = random_;
+    for (QImage& frame : animation.frames) {
+        random_ = start;
+        frame = RedrawnFrame(std::move(frame), false, now, random_);
+    }
+    return animation;
+}
+
+QImage ModifyJob::RedrawnFrame(QImage picture, bool scaled, const QDateTime& now,
+                               std::mt19937& random) {
+    const WatermarkSettings& marks = settings_.watermarks;
+    const ResizeSettings& resize = settings_.resize;
+    if (marks.imageOn || marks.textOn) {
         surface_.Load(std::move(picture));
         if (marks.imageOn) DrawImageWatermark(surface_, watermarkPicture_, marks);
-        if (marks.textOn) {
-            const QDateTime now = hooks_.clock ? hooks_.clock() : QDateTime::currentDateTime();
-            DrawTextWatermark(surface_, marks, now, random_);
-        }
+        if (marks.textOn) DrawTextWatermark(surface_, marks, now, random);
         picture = surface_.TakeContents();
     }
     if (resize.scaleOn && !scaled) picture = ScaleImage(picture, resize);
     return picture;
+}
+
+QDateTime ModifyJob::Now() const {
+    return hooks_.clock ? hooks_.clock() : QDateTime::currentDateTime();
 }
 
 void ModifyJob::ModifyFile(const std::string& path) {
@@ -128,7 +146,10 @@ void ModifyJob::ModifyFile(const std::string& path) {
     WorkImage work;
     const bool read = ReadFileBytes(path, work.bytes);
     if (redrawn) {
-        work.picture = RedrawnPicture(work.bytes);
+        if (KeepsAnimation(work.bytes, sourceExtension, resize))
+            work.animation = RedrawnAnimation(work.bytes);
+        else
+            work.picture = RedrawnPicture(work.bytes);
         work.bytes.clear();
     }
     const std::string targetExtension = TargetExtension(sourceExtension, resize);

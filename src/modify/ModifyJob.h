@@ -7,6 +7,7 @@
 // what the job reports through them.
 
 #include "modify/DrawingSurface.h"
+#include "modify/ImageCodecs.h"
 #include "modify/ModifySettings.h"
 
 #include <QDateTime>
@@ -76,6 +77,9 @@ private:
     void Status(const std::string& line) const;
     void Caption(const std::string& caption) const;
     QImage RedrawnPicture(const std::string& bytes);
+    ImageFrames RedrawnAnimation(const std::string& bytes);
+    QImage RedrawnFrame(QImage picture, bool scaled, const QDateTime& now, std::mt19937& random);
+    QDateTime Now() const;
 
     ModifyJobSettings settings_;
     ModifyJobHooks hooks_;

@@ -47,7 +47,8 @@ struct ResizeSettings {
     int widthLimit = 50;
     int heightLimit = 50;
     bool convertOn = false;
-    int targetItem = 0; // item of 组合框保存格式: BMP, JPG, GIF, TIFF
+    int targetItem = 0; // item of 组合框保存格式: BMP, JPG, GIF, TIFF, PNG, WEBP
+    int quality = 75;   // 编辑框质量, 1 to 100: JPEG and WebP output
     bool md5On = false;
 };
 

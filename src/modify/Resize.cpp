@@ -14,8 +14,9 @@ struct TargetFormat {
     const char* extension;
     int format;
 };
-constexpr TargetFormat kTargets[] = {
-    {"bmp", kFormatBmp}, {"jpg", kFormatJpeg}, {"gif", kFormatGif}, {"tiff", kFormatTiff}};
+constexpr TargetFormat kTargets[] = {{"bmp", kFormatBmp}, {"jpg", kFormatJpeg},
+                                     {"gif", kFormatGif}, {"tiff", kFormatTiff},
+                                     {"png", kFormatPng}, {"webp", kFormatWebp}};
 
 const TargetFormat& Target(int item) {
     if (item < 0 || item >= static_cast<int>(std::size(kTargets))) item = 0;
@@ -72,6 +73,7 @@ int FormatBySourceExtension(std::string_view ext) {
     if (ext == "gif") return kFormatGif;
     if (ext == "tiff" || ext == "tif") return kFormatTiff;
     if (ext == "png") return kFormatPng;
+    if (ext == "webp") return kFormatWebp;
     return kFormatBmp;
 }
 
@@ -89,13 +91,31 @@ std::string ApplyExtension(std::string_view outputPath, std::string_view sourceE
     return PathFolder(outputPath, PathForm::File) + PathSeparator() + name;
 }
 
+int ResultFormat(std::string_view sourceExtension, const ResizeSettings& settings) {
+    return settings.convertOn ? TargetFormatNumber(settings.targetItem)
+                              : FormatBySourceExtension(sourceExtension);
+}
+
+bool KeepsAnimation(std::string_view bytes, std::string_view sourceExtension,
+                    const ResizeSettings& settings) {
+    return ResultFormat(sourceExtension, settings) == kFormatGif && IsAnimatedGif(bytes);
+}
+
 bool WriteResult(const WorkImage& image, std::string_view outputPath,
                  std::string_view sourceExtension, bool redrawn, const ResizeSettings& settings) {
     if (settings.convertOn || redrawn) {
-        const int format = settings.convertOn ? TargetFormatNumber(settings.targetItem)
-                                              : FormatBySourceExtension(sourceExtension);
-        const QImage picture = image.picture.isNull() ? DecodeImage(image.bytes) : image.picture;
-        return !picture.isNull() && SaveImageFile(picture, format, outputPath);
+        const int format = ResultFormat(sourceExtension, settings);
+        std::string bytes;
+        if (!image.animation.frames.empty())
+            bytes = EncodeFrames(image.animation, format, settings.quality);
+        else if (!image.picture.isNull())
+            bytes = EncodeImage(image.picture, format, settings.quality);
+        else if (KeepsAnimation(image.bytes, sourceExtension, settings))
+            bytes = EncodeFrames(DecodeFrames(image.bytes), format, settings.quality);
+        else
+            bytes = EncodeImage(DecodeImage(image.bytes), format, settings.quality);
+        return !bytes.empty() && WriteFileAtomic(outputPath, bytes, ReplaceMode::Replace) ==
+                                     AtomicWriteResult::Written;
     }
     return WriteFileAtomic(outputPath, image.bytes, ReplaceMode::Replace) ==
            AtomicWriteResult::Written;

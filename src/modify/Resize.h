@@ -3,6 +3,7 @@
 // Scaling with a size condition, the output format and name, the MD5 change
 // and the writing of each result.
 
+#include "modify/ImageCodecs.h"
 #include "modify/ModifySettings.h"
 
 #include <QImage>
@@ -13,10 +14,12 @@ namespace tuji {
 
 // The image between the per-image steps: the file's own bytes while nothing
 // redrew it, the decoded picture once a watermark or scaling did. A picture
-// is encoded exactly once, into its output file.
+// is encoded exactly once, into its output file. An animated GIF that stays
+// a GIF is redrawn frame by frame into `animation` instead.
 struct WorkImage {
     std::string bytes;
     QImage picture;
+    ImageFrames animation = {};
 };
 
 // True when a W x H image keeps its size under the condition: item 0 never
@@ -29,13 +32,15 @@ QSize ScaledSize(int width, int height, const ResizeSettings& settings);
 // the picture itself when it keeps its size.
 QImage ScaleImage(const QImage& picture, const ResizeSettings& settings);
 
-// "bmp", "jpg", "gif", "tiff" for items 0 to 3 (no choice counts as item 0).
+// "bmp", "jpg", "gif", "tiff", "png", "webp" for items 0 to 5 (no choice
+// counts as item 0).
 std::string TargetFormatExtension(int targetItem);
 int TargetFormatNumber(int targetItem);
 // With conversion on, the chosen format's extension; otherwise the source's.
 std::string TargetExtension(std::string_view sourceExtension, const ResizeSettings& settings);
 // The format a redrawn image is written in when nothing converts it, by its
-// lower-case source extension: jpg/jpeg, gif, tif/tiff, png; BMP for the rest.
+// lower-case source extension: jpg/jpeg, gif, tif/tiff, png, webp; BMP for
+// the rest.
 int FormatBySourceExtension(std::string_view sourceExtension);
 
 std::string AppendMd5Byte(std::string bytes);
@@ -44,8 +49,16 @@ std::string AppendMd5Byte(std::string bytes);
 std::string ApplyExtension(std::string_view outputPath, std::string_view sourceExtension,
                            std::string_view targetExtension);
 
+// The format the result of a source with that extension is written in.
+int ResultFormat(std::string_view sourceExtension, const ResizeSettings& settings);
+// True when the result keeps every frame: an animated GIF written as a GIF.
+bool KeepsAnimation(std::string_view bytes, std::string_view sourceExtension,
+                    const ResizeSettings& settings);
+
 // Writes the result under outputPath. A picture is encoded in the converted
-// or source-derived format; plain bytes are written as they are. The file is
+// or source-derived format (JPEG and WebP at the settings' quality), an
+// animated GIF that stays GIF with all its frames; plain bytes are written as
+// they are. The file is
 // moved into place only when complete, so a failure never destroys what
 // stood under that name (in place, the source). True when written.
 bool WriteResult(const WorkImage& image, std::string_view outputPath,

@@ -9,13 +9,6 @@
 namespace tuji {
 namespace {
 
-// Icons, cursors and GIFs carry their own see-through pixels onto the canvas.
-bool KeepsOwnTransparency(std::string_view bytes) {
-    if (bytes.rfind("GIF8", 0) == 0) return true;
-    return bytes.size() >= 4 && bytes[0] == 0 && bytes[1] == 0 &&
-           (bytes[2] == 1 || bytes[2] == 2) && bytes[3] == 0;
-}
-
 std::string TwoDigits(int value) {
     return value <= 9 ? "0" + NumberText(value) : NumberText(value);
 }
@@ -32,10 +25,8 @@ QImage LoadWatermarkPicture(std::string_view path) {
     if (!ReadFileBytes(path, bytes) || bytes.empty()) return {};
     const QImage picture = DecodeImage(bytes);
     if (picture.isNull()) return {};
-    const bool png = LowerAscii(PathExtension(path, PathForm::File)) == "png";
-    if (!png && KeepsOwnTransparency(bytes))
-        return picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    return OpaqueImage(picture);
+    return picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                             : QImage::Format_RGB32);
 }
 
 QImage PrepareWatermarks(const WatermarkSettings& settings, DrawingSurface& surface) {

@@ -15,10 +15,10 @@
 
 namespace tuji {
 
-// The watermark picture of a file: a PNG loses its alpha (it reaches the
-// canvas as an opaque picture, so only the key colour makes it see-through);
-// icons, cursors and GIFs keep their see-through pixels. Null when the file
-// cannot be read or decoded.
+// The watermark picture of a file with its see-through pixels (PNG and WebP
+// alpha, GIF, icon and cursor transparency), blended by its alpha when drawn;
+// the key colour leaves out one more colour. Null when the file cannot be
+// read or decoded.
 QImage LoadWatermarkPicture(std::string_view path);
 
 // Once per job: gives the surface the text style when the text watermark is

@@ -146,10 +146,11 @@ TEST_F(WatermarkTest, ALargerMarkIsClipped) {
     EXPECT_EQ(surface.contents().pixel(9, 9), qRgb(255, 255, 255)); // beyond its edge distance
 }
 
-TEST_F(WatermarkTest, PngWatermarkLosesItsAlpha) {
+TEST_F(WatermarkTest, PngWatermarkKeepsItsAlpha) {
     QTemporaryDir dir;
     QImage logo(4, 4, QImage::Format_ARGB32);
     logo.fill(qRgba(10, 20, 30, 0));
+    logo.setPixel(1, 1, qRgba(200, 0, 0, 128));
     const std::string path = FromQString(dir.filePath("logo.png"));
     ASSERT_TRUE(WriteFileBytes(path, EncodeImage(logo, kFormatPng)));
     WatermarkSettings settings;
@@ -158,7 +159,8 @@ TEST_F(WatermarkTest, PngWatermarkLosesItsAlpha) {
     DrawingSurface surface;
     const QImage mark = PrepareWatermarks(settings, surface);
     ASSERT_FALSE(mark.isNull());
-    EXPECT_FALSE(mark.hasAlphaChannel());
+    EXPECT_EQ(qAlpha(mark.pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(mark.pixel(1, 1)), 128);
     settings.imageFile = FromQString(dir.filePath("missing.png"));
     EXPECT_TRUE(PrepareWatermarks(settings, surface).isNull());
 }

@@ -43,6 +43,16 @@ bool PickFont(QWidget* owner, FontChoice& choice, const std::string& title) {
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    // The embedded font dialog is a dialog of its own: Enter or Escape would
+    // close it inside the outer one and leave that empty. Its answer is the
+    // outer dialog's answer instead.
+    QObject::connect(fonts, &QDialog::finished, &dialog, [fonts, &dialog](int result) {
+        fonts->setVisible(true);
+        if (result == QDialog::Accepted)
+            dialog.accept();
+        else
+            dialog.reject();
+    });
     auto* layout = new QVBoxLayout(&dialog);
     layout->addWidget(fonts);
     layout->addLayout(colourRow);

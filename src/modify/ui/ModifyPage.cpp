@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -38,6 +39,22 @@ std::vector<std::string> Items(std::initializer_list<const char*> items) {
 // Integers as the form reads them: a text that is no number counts as 0.
 int IntegerOf(const QLineEdit* box) {
     return static_cast<int>(TextNumber(TrimSpaces(FromQString(box->text()))));
+}
+
+// 1 to 100 from the leading digits (full-width ones as a Chinese input method
+// types them count too); no digits give the default, others are clamped.
+int QualityOf(const QLineEdit* box) {
+    const QString text = box->text().trimmed();
+    long long value = 0;
+    int digits = 0;
+    for (const QChar c : text) {
+        const int digit = c.digitValue();
+        if (digit < 0) break;
+        value = std::min<long long>(value * 10 + digit, 1000);
+        ++digits;
+    }
+    if (digits == 0) return kDefaultQuality;
+    return static_cast<int>(std::clamp<long long>(value, 1, 100));
 }
 
 // The leading decimal number, read as the integers are: "50 %" is 50, not 0
@@ -124,12 +141,17 @@ void ModifyPage::BuildMoreGroup() {
     heightLimit_ = PlaceControl<QLineEdit>(g, "编辑框高度", "50", 352, 32, 64, 24);
     PlaceControl<QLabel>(g, "标签5", "时保持原尺寸", 424, 32, 123, 24);
     convertOn_ = PlaceControl<QCheckBox>(g, "选择框转换格式", "转换到指定格式", 16, 65, 136, 24);
-    target_ = PlaceControl<QComboBox>(g, "组合框保存格式", 152, 65, 243, 23);
-    FillChoices(target_,
-                Items({"BMP -  Windows无压缩标准位图", "JPG -  高压缩跨平台图像",
-                       "GIF -  高压缩网络图形", "TIFF - 多通道富格式图像"}),
-                0);
-    md5On_ = PlaceControl<QCheckBox>(g, "选择框改变md5", "改变 MD5 值", 412, 64, 123, 24);
+    target_ = PlaceControl<QComboBox>(g, "组合框保存格式", 152, 65, 204, 23);
+    // New formats go after the old items: the settings file keeps the index.
+    FillChoices(
+        target_,
+        Items({"BMP -  Windows无压缩标准位图", "JPG -  高压缩跨平台图像", "GIF -  高压缩网络图形",
+               "TIFF - 多通道富格式图像", "PNG -  无损透明图像", "WEBP - 高压缩透明网络图像"}),
+        0);
+    PlaceControl<QLabel>(g, "标签7", "质量", 362, 65, 32, 24);
+    quality_ = PlaceControl<QLineEdit>(g, "编辑框质量", "75", 394, 65, 36, 24);
+    quality_->setToolTip(FormText("JPG 和 WEBP 的质量（1-100）"));
+    md5On_ = PlaceControl<QCheckBox>(g, "选择框改变md5", "改变 MD5 值", 440, 64, 123, 24);
 
     connect(scaleOn_, &QCheckBox::clicked, this, &ModifyPage::ApplyEnablingRules);
     connect(convertOn_, &QCheckBox::clicked, this, &ModifyPage::ApplyEnablingRules);
@@ -194,6 +216,7 @@ ModifyJobSettings ModifyPage::CurrentSettings() const {
     r.heightLimit = IntegerOf(heightLimit_);
     r.convertOn = convertOn_->isChecked();
     r.targetItem = target_->currentIndex() < 0 ? 0 : target_->currentIndex();
+    r.quality = QualityOf(quality_);
     r.md5On = md5On_->isChecked();
     return s;
 }

@@ -89,6 +89,7 @@ private:
     QLineEdit* heightLimit_ = nullptr;
     QCheckBox* convertOn_ = nullptr;
     QComboBox* target_ = nullptr;
+    QLineEdit* quality_ = nullptr;
     QCheckBox* md5On_ = nullptr;
 
     QLineEdit* typeFilter_ = nullptr;

@@ -5,6 +5,7 @@
 #include "app/ui/Shell.h"
 #include "fs/Files.h"
 #include "modify/ImageCodecs.h"
+#include "settings/ControlKinds.h"
 #include "settings/SettingsStore.h"
 #include "settings/ui/WindowControls.h"
 #include "text/Encoding.h"
@@ -101,8 +102,10 @@ TEST_F(ModifyPageTest, EveryControlAtItsPlace) {
         {"编辑框高度", {352, 32, 64, 24}},
         {"标签5", {424, 32, 123, 24}},
         {"选择框转换格式", {16, 65, 136, 24}},
-        {"组合框保存格式", {152, 65, 243, 23}},
-        {"选择框改变md5", {412, 64, 123, 24}},
+        {"组合框保存格式", {152, 65, 204, 23}},
+        {"标签7", {362, 65, 32, 24}},
+        {"编辑框质量", {394, 65, 36, 24}},
+        {"选择框改变md5", {440, 64, 123, 24}},
         {"标签6", {13, 378, 80, 24}},
         {"编辑框图片类型", {92, 378, 228, 24}},
         {"选择框包含子文件夹", {343, 378, 126, 24}},
@@ -148,6 +151,8 @@ TEST_F(ModifyPageTest, CaptionsAndChoices) {
         {"编辑框高度", "50"},
         {"标签5", "时保持原尺寸"},
         {"选择框转换格式", "转换到指定格式"},
+        {"标签7", "质量"},
+        {"编辑框质量", "75"},
         {"选择框改变md5", "改变 MD5 值"},
         {"标签6", "图片类型："},
         {"选择框包含子文件夹", "包含子文件夹"},
@@ -166,7 +171,7 @@ TEST_F(ModifyPageTest, CaptionsAndChoices) {
         {"组合框缩放条件", {"不检查", "小于", "大于"}},
         {"组合框保存格式",
          {"BMP -  Windows无压缩标准位图", "JPG -  高压缩跨平台图像", "GIF -  高压缩网络图形",
-          "TIFF - 多通道富格式图像"}},
+          "TIFF - 多通道富格式图像", "PNG -  无损透明图像", "WEBP - 高压缩透明网络图像"}},
     };
     for (const auto& [name, items] : choices) {
         auto* box = Find<QComboBox>(name);
@@ -313,6 +318,21 @@ TEST_F(ModifyPageTest, NumbersAreReadFromTheirLeadingDigits) {
         EXPECT_EQ(settings.resize.widthLimit, c.limit) << c.text;
         EXPECT_EQ(settings.watermarks.edgeDistance, c.limit) << c.text;
     }
+}
+
+TEST_F(ModifyPageTest, QualityIsOneToHundredAndDefaultsTo75) {
+    struct Case {
+        const char* text;
+        int quality;
+    };
+    for (const Case& c :
+         {Case{"75", 75}, Case{" 90 ", 90}, Case{"\xEF\xBC\x96\xEF\xBC\x90", 60}, Case{"0", 1},
+          Case{"250", 100}, Case{"abc", 75}, Case{"", 75}, Case{"-5", 75}}) {
+        Find<QLineEdit>("编辑框质量")->setText(QString::fromUtf8(c.text));
+        EXPECT_EQ(page_.CurrentSettings().resize.quality, c.quality) << c.text;
+    }
+    // The kind word in its name is what makes the settings store keep it.
+    EXPECT_EQ(KindOfControlName(T("编辑框质量")), ControlKind::EditBox);
 }
 
 TEST_F(ModifyPageTest, TheBackgroundPickerColoursTheTextBox) {
