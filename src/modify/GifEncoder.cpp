@@ -96,8 +96,26 @@ struct PalettedPicture {
     int transparentIndex = NO_TRANSPARENT_COLOR;
 };
 
+// A GIF pixel is see-through or not: below half alpha it becomes fully
+// see-through, the rest opaque, so all see-through pixels share the one
+// see-through palette entry.
+QImage WithTwoLevelAlpha(QImage rgba) {
+    for (int y = 0; y < rgba.height(); ++y) {
+        unsigned char* p = rgba.scanLine(y);
+        for (int x = 0; x < rgba.width(); ++x, p += 4) {
+            if (p[3] == 255) continue;
+            if (p[3] < kTransparentBelowAlpha)
+                p[0] = p[1] = p[2] = p[3] = 0;
+            else
+                p[3] = 255;
+        }
+    }
+    return rgba;
+}
+
 bool Quantise(const QImage& image, PalettedPicture& out) {
-    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+    QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+    if (image.hasAlphaChannel()) rgba = WithTwoLevelAlpha(std::move(rgba));
     const int width = rgba.width();
     const int height = rgba.height();
 

@@ -250,12 +250,11 @@ ImageFrames DecodeFrames(std::string_view bytes) {
     const int count = reader.imageCount();
     if (!FitsAllocationLimit(reader.size(), count)) return {};
     for (int i = 0; i < count; ++i) {
-        // The delay belongs to the frame read next.
-        const int delay = reader.nextImageDelay();
         QImage frame;
         if (!reader.read(&frame) || frame.isNull()) break;
         result.frames.push_back(Normalised(std::move(frame)));
-        result.delays.push_back(delay);
+        // Known once the frame is read: how long it stays.
+        result.delays.push_back(reader.nextImageDelay());
     }
     // A GIF cut short inside its first frame is no picture; one cut later
     // keeps the frames it has, as a viewer shows them.

@@ -204,6 +204,8 @@ QImage DecodeJpeg(std::string_view bytes, QSize atLeast, qint64 limitBytes) {
     // then still ends early and is refused.
     std::string completed;
     if (!HasEndMarker(bytes)) {
+        // Entropy-coded data never ends in a lone 0xFF: such a file was cut.
+        if (static_cast<unsigned char>(bytes.back()) == 0xFF) return {};
         completed.reserve(bytes.size() + 2);
         completed.append(bytes);
         completed.append("\xFF\xD9");
