@@ -27,10 +27,16 @@ struct ErrorTrap {
     std::longjmp(reinterpret_cast<ErrorTrap*>(info->err)->jump, 1);
 }
 
+// Warnings are not failures (other tools show such files), except the two
+// that say the image data stopped before the picture was complete: the end
+// of the file, or the end marker where more data was due. Corrupt data in
+// the middle (a restart marker too early) is decoded as other tools do.
 void OnMessage(j_common_ptr info, int level) {
+    if (level >= 0 || !info->is_decompressor) return;
     auto* trap = reinterpret_cast<ErrorTrap*>(info->err);
-    if (level < 0 &&
-        (info->err->msg_code == JWRN_HIT_MARKER || info->err->msg_code == JWRN_JPEG_EOF))
+    const int code = info->err->msg_code;
+    const auto* decompression = reinterpret_cast<j_decompress_ptr>(info);
+    if (code == JWRN_JPEG_EOF || (code == JWRN_HIT_MARKER && decompression->unread_marker == 0xD9))
         trap->cutShort = true;
 }
 

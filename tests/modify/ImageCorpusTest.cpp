@@ -97,5 +97,26 @@ TEST(ImageCorpus, RunOverTheWholeImageCorpus) {
     CheckRunOver(corpus, resize, nullptr);
 }
 
+// Every sound file of the corpus that ImageMagick identifies (its probe in
+// INDEX.tsv names a format and size, not an error) decodes here too.
+TEST(ImageCorpus, DecodesWhatImageMagickReads) {
+    const QString corpus = QString(TUJI_SHARED_CORPUS) + "/images";
+    if (!QFileInfo(corpus).isDir())
+        GTEST_SKIP() << "shared image corpus not found at " << corpus.toStdString();
+    const std::string index = ReadFileBytes(FromQString(corpus + "/INDEX.tsv"));
+    int checked = 0;
+    for (const QString& line : QString::fromUtf8(index.c_str()).split('\n')) {
+        const QStringList fields = line.split('\t');
+        if (fields.size() < 3 || fields[0] == "file" || fields[0].startsWith("broken/")) continue;
+        const QString probe = fields[2];
+        if (probe == "text" || probe.contains("error")) continue;
+        const std::string bytes = ReadFileBytes(FromQString(corpus + "/" + fields[0]));
+        EXPECT_FALSE(DecodeImage(bytes).isNull())
+            << fields[0].toStdString() << ": " << probe.toStdString();
+        ++checked;
+    }
+    EXPECT_GT(checked, 250);
+}
+
 } // namespace
 } // namespace tuji
