@@ -3,7 +3,8 @@
 //
 //   bench_ImageModify photos DIR COUNT      COUNT photos of 1920 x 1080 (JPEG q 90)
 //   bench_ImageModify logo FILE.png         an opaque 200 x 80 PNG logo
-//   bench_ImageModify run TASK DIR [LOGO]   TASK: scale | scale-text | tiff | gif | logo
+//   bench_ImageModify run TASK DIR [LOGO]   TASK: scale | scale-text | tiff | gif | png |
+//                                           webp | logo
 //
 // bench/image-modify.sh times it beside its peers.
 
@@ -95,9 +96,14 @@ int Run(const char* task, const char* dir, const char* logo) {
         marks.style.fontSize = 20;
         marks.style.backColour = kTransparentValue;
         marks.position = kBottomRight;
-    } else if (!std::strcmp(task, "tiff") || !std::strcmp(task, "gif")) {
+    } else if (!std::strcmp(task, "tiff") || !std::strcmp(task, "gif") ||
+               !std::strcmp(task, "png") || !std::strcmp(task, "webp")) {
         resize.convertOn = true;
-        resize.targetItem = !std::strcmp(task, "tiff") ? 3 : 2;
+        // The items of 组合框保存格式: BMP, JPG, GIF, TIFF, PNG, WEBP.
+        const char* items[] = {"bmp", "jpg", "gif", "tiff", "png", "webp"};
+        for (int i = 0; i < 6; ++i)
+            if (!std::strcmp(task, items[i])) resize.targetItem = i;
+        resize.quality = 75;
     } else if (!std::strcmp(task, "logo") && logo) {
         marks.imageOn = true;
         marks.imageFile = FromQString(QString::fromLocal8Bit(logo));

@@ -6,8 +6,11 @@
 #   tiff       JPEG -> TIFF, every tool told to write LZW (the page's own
 #              lossless choice; left to their defaults, mogrify writes no
 #              compression and gm lossy JPEG-in-TIFF); tiffinfo shows what each
-#              wrote (the page converts to BMP, JPG, GIF, TIFF)
+#              wrote
 #   gif        JPEG -> GIF (a palette fitted to each image)
+#   png        JPEG -> PNG, every tool at zlib level 6 with adaptive filtering
+#              (mogrify and gm: -quality 65; vips: compression=6, filter=all)
+#   webp       JPEG -> lossy WebP at quality 75, libwebp effort (method) 4
 #   logo       a 200 x 80 PNG logo at the top left -> JPEG q 75
 # Peers: ImageMagick's mogrify (plain and with the -define jpeg:size= hint),
 # GraphicsMagick's gm mogrify (plain and with -size), libvips (vipsthumbnail,
@@ -77,16 +80,22 @@ tiff_kind() { # key
     tiffkind[$1]=$(tiffinfo "$file" 2>/dev/null | sed -n 's/^ *Compression Scheme: //p; s/^ *Predictor: \([a-z ]*\).*/\1/p' |
         sed 's/ *$//' | paste -sd '+' -)
 }
+# How many megabytes of EXT files a run wrote (equal settings, similar sizes).
+declare -A bytes_written
+written() { # key EXT
+    bytes_written[$1]=$(find "$work/w" -maxdepth 1 -name "*.$2" -printf '%s\n' | awk '{s += $1} END {printf "%.1f", s / 1048576}')
+}
 each() { # per-file tools: a loop over the photos, run as one measured command
     echo 'for f in *.jpg; do '"$1"'; done'
 }
 font=$(fc-match -f '%{file}' 'DejaVu Sans')
 
-tasks=(scale scale-text tiff gif logo)
+tasks=(scale scale-text tiff gif png webp logo)
 declare -A peers
 for t in "${tasks[@]}"; do
     measure "$t/ours" "$ours" run "$t" . "$work/logo.png"
     [[ $t != tiff ]] || tiff_kind tiff/ours
+    [[ $t != png && $t != webp ]] || written "$t/ours" "$t"
 done
 measure scale/mogrify mogrify -resize 50% -quality 75 ./*.jpg
 measure scale/mogrify-hint mogrify -define jpeg:size=960x540 -resize 50% -quality 75 ./*.jpg
@@ -111,6 +120,20 @@ measure gif/mogrify mogrify -format gif ./*.jpg
 measure gif/gm gm mogrify -format gif ./*.jpg
 measure gif/vips bash -c "$(each 'vips copy "$f" "${f%.jpg}.gif"')"
 peers[gif]="mogrify gm vips"
+measure png/mogrify mogrify -format png -quality 65 ./*.jpg
+written png/mogrify png
+measure png/gm gm mogrify -format png -quality 65 ./*.jpg
+written png/gm png
+measure png/vips bash -c "$(each 'vips copy "$f" "${f%.jpg}.png[compression=6,filter=all]"')"
+written png/vips png
+peers[png]="mogrify gm vips"
+measure webp/mogrify mogrify -format webp -quality 75 -define webp:method=4 ./*.jpg
+written webp/mogrify webp
+measure webp/gm gm mogrify -format webp -quality 75 -define webp:method=4 ./*.jpg
+written webp/gm webp
+measure webp/vips bash -c "$(each 'vips copy "$f" "${f%.jpg}.webp[Q=75,effort=4]"')"
+written webp/vips webp
+peers[webp]="mogrify gm vips"
 measure logo/mogrify mogrify -draw "image over 5,5 0,0 '$work/logo.png'" -quality 75 ./*.jpg
 measure logo/gm gm mogrify -draw "image Over 5,5 0,0 '$work/logo.png'" -quality 75 ./*.jpg
 measure logo/vips bash -c "$(each 'vips composite2 "$f" "'"$work"'/logo.png" "$f.tmp.jpg[Q=75]" over --x 5 --y 5 && mv "$f.tmp.jpg" "$f"')"
@@ -126,6 +149,10 @@ for t in "${tasks[@]}"; do
         printf '| %s | %s | %.2f | %.1f | %.2f | %d | %.2f |\n' "$t" "$tool" "${wall[$k]}" "$rate" \
             "${cpu[$k]}" "${mem[$k]}" "$ratio"
     done
+done
+for t in png webp; do
+    printf '\n%s written (MB):' "$t"
+    for tool in ours ${peers[$t]}; do printf ' %s: %s;' "$tool" "${bytes_written[$t/$tool]:-?}"; done
 done
 printf '\nTIFF written (tiffinfo):'
 for tool in ours ${peers[tiff]}; do printf ' %s: %s;' "$tool" "${tiffkind[tiff/$tool]:-?}"; done

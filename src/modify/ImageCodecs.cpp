@@ -5,6 +5,7 @@
 #include "modify/GifEncoder.h"
 #include "modify/JpegDecoder.h"
 #include "modify/LenientDecoders.h"
+#include "modify/PngEncoder.h"
 #include "modify/TiffEncoder.h"
 #include "modify/WebpEncoder.h"
 #include "text/TextOps.h"
@@ -24,7 +25,7 @@ struct FormatInfo {
     int number;
     const char* mime;
     const char* encoderId;
-    const char* qtFormat; // Qt's writer for it; GIF, TIFF and WebP have our own encoders
+    const char* qtFormat; // Qt's writer for it; the others have our own encoders
 };
 
 constexpr FormatInfo kFormats[] = {
@@ -32,7 +33,7 @@ constexpr FormatInfo kFormats[] = {
     {kFormatJpeg, "image/jpeg", "{557CF401-1A04-11D3-9A73-0000F81EF32E}", "jpeg"},
     {kFormatGif, "image/gif", "{557CF402-1A04-11D3-9A73-0000F81EF32E}", nullptr},
     {kFormatTiff, "image/tiff", "{557CF405-1A04-11D3-9A73-0000F81EF32E}", nullptr},
-    {kFormatPng, "image/png", "{557CF406-1A04-11D3-9A73-0000F81EF32E}", "png"},
+    {kFormatPng, "image/png", "{557CF406-1A04-11D3-9A73-0000F81EF32E}", nullptr},
     {kFormatWebp, "image/webp", "{557CF408-1A04-11D3-9A73-0000F81EF32E}", nullptr},
 };
 
@@ -276,6 +277,7 @@ std::string EncodeImage(const QImage& image, int format, int quality) {
     if (format == kFormatGif) return EncodeGif(image);
     if (format == kFormatTiff) return EncodeTiff(image);
     if (format == kFormatWebp) return EncodeWebp(image, ClampedQuality(quality));
+    if (format == kFormatPng) return EncodePng(image);
     QByteArray out;
     if (format == kFormatJpeg)
         out = EncodeWithQt(FlattenOnWhite(image), info->qtFormat, ClampedQuality(quality));
