@@ -288,6 +288,17 @@ std::string EncodeImage(const QImage& image, int format, int quality) {
     return std::string(out.constData(), static_cast<size_t>(out.size()));
 }
 
+std::string ConvertedImage(std::string_view bytes, int format, int quality) {
+    if (format == kFormatWebp && LooksLikeJpeg(bytes)) {
+        Yuv420Planes planes;
+        if (DecodeJpegYuv420(bytes, AllocationLimitBytes(), &planes))
+            return EncodeWebpYuv420(planes, ClampedQuality(quality));
+    }
+    if (format == kFormatGif && IsAnimatedGif(bytes))
+        return EncodeFrames(DecodeFrames(bytes), format, quality);
+    return EncodeImage(DecodeImage(bytes), format, quality);
+}
+
 std::string EncodeFrames(const ImageFrames& frames, int format, int quality) {
     if (frames.frames.empty()) return {};
     if (format == kFormatGif && frames.frames.size() > 1)

@@ -81,6 +81,11 @@ bool LooksLikeJpeg(std::string_view bytes);
 // The picture as a file of the format, or empty bytes. `quality` (1 to 100)
 // counts for JPEG and WebP.
 std::string EncodeImage(const QImage& image, int format, int quality = kDefaultQuality);
+// A file re-encoded in the format without a change to its picture. A 4:2:0
+// JPEG becomes a WebP without leaving its luma and chroma planes; everything
+// else goes through EncodeImage (or EncodeFrames for an animated GIF that
+// stays GIF).
+std::string ConvertedImage(std::string_view bytes, int format, int quality = kDefaultQuality);
 // The frames as a file of the format: GIF keeps them all with their delays
 // and looping, the other formats take the first.
 std::string EncodeFrames(const ImageFrames& frames, int format, int quality = kDefaultQuality);

@@ -101,6 +101,45 @@ bool ReadRows(Decompression& d, unsigned char* pixels, std::ptrdiff_t stride) {
     return true;
 }
 
+// Reads the full-range Y, Cb and Cr rows as coded (no upsampling) into the
+// planes, turned into video range on the way. libjpeg delivers 16 luma and 8
+// chroma rows of whole blocks at a time.
+bool ReadRawRows(Decompression& d, Yuv420Planes& planes, std::uint8_t* scratch,
+                 size_t scratchStride, const std::uint8_t* lumaRange,
+                 const std::uint8_t* chromaRange) {
+    if (setjmp(d.trap.jump)) return false;
+    d.info.out_color_space = JCS_YCbCr;
+    d.info.raw_data_out = TRUE;
+    d.info.do_fancy_upsampling = FALSE;
+    if (!jpeg_start_decompress(&d.info)) return false;
+    JSAMPROW rows[3][16];
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 16; ++r)
+            rows[c][r] =
+                scratch + (static_cast<size_t>(c) * 16 + static_cast<size_t>(r)) * scratchStride;
+    JSAMPARRAY planesOut[3] = {rows[0], rows[1], rows[2]};
+    const size_t chromaWidth = static_cast<size_t>(planes.width + 1) / 2;
+    const size_t chromaHeight = static_cast<size_t>(planes.height + 1) / 2;
+    while (d.info.output_scanline < d.info.output_height) {
+        const size_t top = d.info.output_scanline;
+        if (jpeg_read_raw_data(&d.info, planesOut, 16) == 0) return false;
+        for (size_t r = 0; r < 16 && top + r < static_cast<size_t>(planes.height); ++r) {
+            std::uint8_t* out = planes.y.data() + (top + r) * static_cast<size_t>(planes.width);
+            for (int x = 0; x < planes.width; ++x)
+                out[x] = lumaRange[rows[0][r][x]];
+        }
+        for (size_t r = 0; r < 8 && top / 2 + r < chromaHeight; ++r) {
+            const size_t at = (top / 2 + r) * chromaWidth;
+            for (size_t x = 0; x < chromaWidth; ++x) {
+                planes.u[at + x] = chromaRange[rows[1][r][x]];
+                planes.v[at + x] = chromaRange[rows[2][r][x]];
+            }
+        }
+    }
+    jpeg_finish_decompress(&d.info);
+    return true;
+}
+
 // CMYK as libjpeg delivers it, into opaque RGB. Photoshop's files (with the
 // Adobe marker) store the inks inverted.
 void CmykRowsToRgb(QImage& image, bool inverted) {
@@ -256,6 +295,51 @@ QImage DecodeJpeg(std::string_view bytes, QSize atLeast, qint64 limitBytes) {
             image.setDotsPerMeterY(static_cast<int>(d.info.Y_density * perMetre + 0.5));
     }
     return ApplyOrientation(image, header.orientation);
+}
+
+bool DecodeJpegYuv420(std::string_view bytes, qint64 limitBytes, Yuv420Planes* planes) {
+    std::string completed;
+    if (!HasEndMarker(bytes)) {
+        if (bytes.empty() || static_cast<unsigned char>(bytes.back()) == 0xFF) return false;
+        completed.reserve(bytes.size() + 2);
+        completed.append(bytes);
+        completed.append("\xFF\xD9");
+        bytes = completed;
+    }
+    Decompression d;
+    if (!StartDecompression(d, Data(bytes), bytes.size(), 0)) return false;
+    const jpeg_decompress_struct& info = d.info;
+    if (info.jpeg_color_space != JCS_YCbCr || info.num_components != 3 ||
+        info.comp_info[0].h_samp_factor != 2 || info.comp_info[0].v_samp_factor != 2 ||
+        info.comp_info[1].h_samp_factor != 1 || info.comp_info[1].v_samp_factor != 1 ||
+        info.comp_info[2].h_samp_factor != 1 || info.comp_info[2].v_samp_factor != 1 ||
+        ExifOrientation(info) != 1)
+        return false;
+    const qint64 width = info.image_width;
+    const qint64 height = info.image_height;
+    if (width <= 0 || height <= 0 || width > 16383 || height > 16383) return false;
+    if (limitBytes > 0 && width * height * 4 > limitBytes) return false;
+    // Full range to video range, rounded: 0..255 -> 16..235 and 16..240.
+    std::uint8_t lumaRange[256], chromaRange[256];
+    for (int i = 0; i < 256; ++i) {
+        lumaRange[i] = static_cast<std::uint8_t>(16 + (i * 219 + 127) / 255);
+        chromaRange[i] =
+            static_cast<std::uint8_t>(128 + ((i - 128) * 224 + (i >= 128 ? 127 : -127)) / 255);
+    }
+    planes->width = static_cast<int>(width);
+    planes->height = static_cast<int>(height);
+    const size_t chroma =
+        static_cast<size_t>((width + 1) / 2) * static_cast<size_t>((height + 1) / 2);
+    planes->y.assign(static_cast<size_t>(width * height), 0);
+    planes->u.assign(chroma, 128);
+    planes->v.assign(chroma, 128);
+    // Whole blocks: libjpeg writes up to the next multiple of 16 (luma).
+    const size_t scratchStride = static_cast<size_t>((width + 15) / 16 * 16);
+    std::vector<std::uint8_t> scratch(scratchStride * 16 * 3);
+    if (!ReadRawRows(d, *planes, scratch.data(), scratchStride, lumaRange, chromaRange) ||
+        d.trap.cutShort)
+        return false;
+    return true;
 }
 
 } // namespace tuji

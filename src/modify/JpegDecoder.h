@@ -9,7 +9,9 @@
 
 #include <QImage>
 #include <QSize>
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace tuji {
 
@@ -33,5 +35,19 @@ QImage ApplyOrientation(const QImage& image, int orientation);
 // large. Null when the data is cut short or corrupt, or when the decoded
 // picture would need more than `limitBytes` (0: no limit).
 QImage DecodeJpeg(std::string_view bytes, QSize atLeast, qint64 limitBytes);
+
+// A picture as 4:2:0 luma and chroma planes in the video range of BT.601
+// (luma 16 to 235, chroma 16 to 240), the form a WebP encoder works in.
+struct Yuv420Planes {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> y, u, v; // rows of width and (width + 1) / 2 bytes
+};
+
+// The planes of a baseline or progressive YCbCr JPEG coded with 4:2:0
+// subsampling and no orientation to apply, read without converting to RGB
+// and back (what a JPEG -> WebP conversion needs). False for any other JPEG
+// (the caller then goes through RGB), or one that DecodeJpeg would refuse.
+bool DecodeJpegYuv420(std::string_view bytes, qint64 limitBytes, Yuv420Planes* planes);
 
 } // namespace tuji

@@ -110,10 +110,8 @@ bool WriteResult(const WorkImage& image, std::string_view outputPath,
             bytes = EncodeFrames(image.animation, format, settings.quality);
         else if (!image.picture.isNull())
             bytes = EncodeImage(image.picture, format, settings.quality);
-        else if (KeepsAnimation(image.bytes, sourceExtension, settings))
-            bytes = EncodeFrames(DecodeFrames(image.bytes), format, settings.quality);
         else
-            bytes = EncodeImage(DecodeImage(image.bytes), format, settings.quality);
+            bytes = ConvertedImage(image.bytes, format, settings.quality);
         return !bytes.empty() && WriteFileAtomic(outputPath, bytes, ReplaceMode::Replace) ==
                                      AtomicWriteResult::Written;
     }

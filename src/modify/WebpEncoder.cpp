@@ -48,4 +48,32 @@ std::string EncodeWebp(const QImage& image, int quality) {
     return std::string(reinterpret_cast<const char*>(output.writer.mem), output.writer.size);
 }
 
+std::string EncodeWebpYuv420(const Yuv420Planes& planes, int quality) {
+    if (planes.width <= 0 || planes.height <= 0 || planes.width > kMaxWebpSide ||
+        planes.height > kMaxWebpSide)
+        return {};
+    WebPConfig config;
+    if (!WebPConfigInit(&config)) return {};
+    config.quality = static_cast<float>(quality < 1 ? 1 : quality > 100 ? 100 : quality);
+    WebpPicture picture;
+    if (!picture.ready) return {};
+    // The encoder reads the planes where they are; nothing of them is freed
+    // by WebPPictureFree, which only frees what the picture allocated.
+    WebPPicture& p = picture.picture;
+    p.use_argb = 0;
+    p.colorspace = WEBP_YUV420;
+    p.width = planes.width;
+    p.height = planes.height;
+    p.y = const_cast<uint8_t*>(planes.y.data());
+    p.u = const_cast<uint8_t*>(planes.u.data());
+    p.v = const_cast<uint8_t*>(planes.v.data());
+    p.y_stride = planes.width;
+    p.uv_stride = (planes.width + 1) / 2;
+    WebpOutput output;
+    p.writer = WebPMemoryWrite;
+    p.custom_ptr = &output.writer;
+    if (!WebPEncode(&config, &p)) return {};
+    return std::string(reinterpret_cast<const char*>(output.writer.mem), output.writer.size);
+}
+
 } // namespace tuji

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "modify/JpegDecoder.h"
+
 #include <QImage>
 #include <string>
 
@@ -9,5 +11,8 @@ namespace tuji {
 // with an alpha plane when the picture has see-through pixels. Empty bytes
 // when the picture is null or encoding fails.
 std::string EncodeWebp(const QImage& image, int quality);
+
+// The same from planes already in the encoder's colour form (no alpha).
+std::string EncodeWebpYuv420(const Yuv420Planes& planes, int quality);
 
 } // namespace tuji

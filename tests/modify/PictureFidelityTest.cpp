@@ -455,6 +455,17 @@ TEST(OutputFormats, PngAndWebpAfterTheOldItemsAndTheQualityCounts) {
             EXPECT_EQ(DecodeImage(out), photo); // lossless
         }
     }
+    // A JPEG becomes a WebP straight from its luma and chroma planes, and
+    // looks as the RGB way would make it; a turned one still stands upright.
+    for (const char* name : {"pillow-hopper-baseline.jpg", "pillow-hopper_orientation_6.jpg"}) {
+        OneFileJob job("h.jpg", Sample(name));
+        ModifyJobSettings settings;
+        settings.resize.convertOn = true;
+        settings.resize.targetItem = 5;
+        const QImage webp = DecodeImage(job.Run(settings, "h.webp"));
+        EXPECT_LT(MeanDifference(webp, DecodeImage(Sample("pillow-hopper-baseline.jpg"))), 6.0)
+            << name;
+    }
     for (int format : {kFormatJpeg, kFormatWebp}) {
         const size_t low = EncodeImage(photo, format, 10).size();
         const size_t high = EncodeImage(photo, format, 95).size();
