@@ -275,9 +275,10 @@ void ModifyPage::ChooseWatermarkPicture() {
         {T("JPG图片"), "*.jpg"},
         {T("GIF图片"), "*.gif"},
         {T("PNG图片"), "*.png"},
+        {T("WEBP图片"), "*.webp"},
         {T("图标(ICO)"), "*.ico"},
         {T("鼠标指针(CUR)"), "*.cur"},
-        {T("所有支持文件"), "*.bmp;*.jpg;*.gif;*.ico;*.cur;*.png"},
+        {T("所有支持文件"), "*.bmp;*.jpg;*.gif;*.ico;*.cur;*.png;*.webp"},
         {T("全部文件"), "*.*"},
     };
     const std::string file =
