@@ -19,6 +19,9 @@
 # (/usr/bin/time) for each, and each peer's time over ours.
 #
 #   bench/image-modify.sh [COUNT]        (as root it installs what it needs)
+# TASKS="png webp" runs only those tasks. Each task's tools run back to back;
+# the table gives wall and CPU time over ours (CPU time is the steadier of
+# the two on a shared machine; wall time includes our flush of every result).
 # BUILD_DIR chooses the build folder (default: build-bench beside the sources).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -90,70 +93,97 @@ each() { # per-file tools: a loop over the photos, run as one measured command
 }
 font=$(fc-match -f '%{file}' 'DejaVu Sans')
 
-tasks=(scale scale-text tiff gif png webp logo)
+# The tasks to run (all by default); each task's tools run one after the
+# other, so on a shared machine they meet about the same load.
+read -ra tasks <<<"${TASKS:-scale scale-text tiff gif png webp logo}"
 declare -A peers
+peers[scale]="mogrify mogrify-hint gm gm-hint vipsthumbnail"
+peers_scale() {
+    measure scale/mogrify mogrify -resize 50% -quality 75 ./*.jpg
+    measure scale/mogrify-hint mogrify -define jpeg:size=960x540 -resize 50% -quality 75 ./*.jpg
+    measure scale/gm gm mogrify -resize 50% -quality 75 ./*.jpg
+    measure scale/gm-hint gm mogrify -size 960x540 -resize 50% -quality 75 ./*.jpg
+    # vipsthumbnail cannot write over the file it reads: its results go beside.
+    measure scale/vipsthumbnail bash -c "vipsthumbnail --size 960x540 -o '$work/out/%s.jpg[Q=75]' ./*.jpg"
+}
+
+peers[scale-text]="mogrify gm"
+peers_scale_text() {
+    measure scale-text/mogrify mogrify -font "$font" -gravity SouthEast -pointsize 20 -fill blue -annotate +5+5 "$text" \
+        -resize 50% -quality 75 ./*.jpg
+    measure scale-text/gm gm mogrify -font "$font" -gravity SouthEast -pointsize 20 -fill blue -draw "text 5,5 '$text'" \
+        -resize 50% -quality 75 ./*.jpg
+}
+
+peers[tiff]="mogrify gm vips"
+peers_tiff() {
+    measure tiff/mogrify mogrify -format tiff -compress LZW ./*.jpg
+    tiff_kind tiff/mogrify
+    measure tiff/gm gm mogrify -format tiff -compress LZW ./*.jpg
+    tiff_kind tiff/gm
+    measure tiff/vips bash -c "$(each 'vips copy "$f" "${f%.jpg}.tiff[compression=lzw]"')"
+    tiff_kind tiff/vips
+}
+
+peers[gif]="mogrify gm vips"
+peers_gif() {
+    measure gif/mogrify mogrify -format gif ./*.jpg
+    measure gif/gm gm mogrify -format gif ./*.jpg
+    measure gif/vips bash -c "$(each 'vips copy "$f" "${f%.jpg}.gif"')"
+}
+
+peers[png]="mogrify gm vips"
+peers_png() {
+    measure png/mogrify mogrify -format png -quality 65 ./*.jpg
+    written png/mogrify png
+    measure png/gm gm mogrify -format png -quality 65 ./*.jpg
+    written png/gm png
+    measure png/vips bash -c "$(each 'vips copy "$f" "${f%.jpg}.png[compression=6,filter=all]"')"
+    written png/vips png
+}
+
+peers[webp]="mogrify gm vips"
+peers_webp() {
+    measure webp/mogrify mogrify -format webp -quality 75 -define webp:method=4 ./*.jpg
+    written webp/mogrify webp
+    measure webp/gm gm mogrify -format webp -quality 75 -define webp:method=4 ./*.jpg
+    written webp/gm webp
+    measure webp/vips bash -c "$(each 'vips copy "$f" "${f%.jpg}.webp[Q=75,effort=4]"')"
+    written webp/vips webp
+}
+
+peers[logo]="mogrify gm vips"
+peers_logo() {
+    measure logo/mogrify mogrify -draw "image over 5,5 0,0 '$work/logo.png'" -quality 75 ./*.jpg
+    measure logo/gm gm mogrify -draw "image Over 5,5 0,0 '$work/logo.png'" -quality 75 ./*.jpg
+    measure logo/vips bash -c "$(each 'vips composite2 "$f" "'"$work"'/logo.png" "$f.tmp.jpg[Q=75]" over --x 5 --y 5 && mv "$f.tmp.jpg" "$f"')"
+}
+
 for t in "${tasks[@]}"; do
     measure "$t/ours" "$ours" run "$t" . "$work/logo.png"
     [[ $t != tiff ]] || tiff_kind tiff/ours
     [[ $t != png && $t != webp ]] || written "$t/ours" "$t"
+    "peers_${t//-/_}"
 done
-measure scale/mogrify mogrify -resize 50% -quality 75 ./*.jpg
-measure scale/mogrify-hint mogrify -define jpeg:size=960x540 -resize 50% -quality 75 ./*.jpg
-measure scale/gm gm mogrify -resize 50% -quality 75 ./*.jpg
-measure scale/gm-hint gm mogrify -size 960x540 -resize 50% -quality 75 ./*.jpg
-# vipsthumbnail cannot write over the file it reads: its results go beside.
-measure scale/vipsthumbnail bash -c "vipsthumbnail --size 960x540 -o '$work/out/%s.jpg[Q=75]' ./*.jpg"
-peers[scale]="mogrify mogrify-hint gm gm-hint vipsthumbnail"
-measure scale-text/mogrify mogrify -font "$font" -gravity SouthEast -pointsize 20 -fill blue -annotate +5+5 "$text" \
-    -resize 50% -quality 75 ./*.jpg
-measure scale-text/gm gm mogrify -font "$font" -gravity SouthEast -pointsize 20 -fill blue -draw "text 5,5 '$text'" \
-    -resize 50% -quality 75 ./*.jpg
-peers[scale-text]="mogrify gm"
-measure tiff/mogrify mogrify -format tiff -compress LZW ./*.jpg
-tiff_kind tiff/mogrify
-measure tiff/gm gm mogrify -format tiff -compress LZW ./*.jpg
-tiff_kind tiff/gm
-measure tiff/vips bash -c "$(each 'vips copy "$f" "${f%.jpg}.tiff[compression=lzw]"')"
-tiff_kind tiff/vips
-peers[tiff]="mogrify gm vips"
-measure gif/mogrify mogrify -format gif ./*.jpg
-measure gif/gm gm mogrify -format gif ./*.jpg
-measure gif/vips bash -c "$(each 'vips copy "$f" "${f%.jpg}.gif"')"
-peers[gif]="mogrify gm vips"
-measure png/mogrify mogrify -format png -quality 65 ./*.jpg
-written png/mogrify png
-measure png/gm gm mogrify -format png -quality 65 ./*.jpg
-written png/gm png
-measure png/vips bash -c "$(each 'vips copy "$f" "${f%.jpg}.png[compression=6,filter=all]"')"
-written png/vips png
-peers[png]="mogrify gm vips"
-measure webp/mogrify mogrify -format webp -quality 75 -define webp:method=4 ./*.jpg
-written webp/mogrify webp
-measure webp/gm gm mogrify -format webp -quality 75 -define webp:method=4 ./*.jpg
-written webp/gm webp
-measure webp/vips bash -c "$(each 'vips copy "$f" "${f%.jpg}.webp[Q=75,effort=4]"')"
-written webp/vips webp
-peers[webp]="mogrify gm vips"
-measure logo/mogrify mogrify -draw "image over 5,5 0,0 '$work/logo.png'" -quality 75 ./*.jpg
-measure logo/gm gm mogrify -draw "image Over 5,5 0,0 '$work/logo.png'" -quality 75 ./*.jpg
-measure logo/vips bash -c "$(each 'vips composite2 "$f" "'"$work"'/logo.png" "$f.tmp.jpg[Q=75]" over --x 5 --y 5 && mv "$f.tmp.jpg" "$f"')"
-peers[logo]="mogrify gm vips"
 
 printf '\n%d photos of 1920 x 1080, one processor\n\n' "$count"
-printf '| task | tool | seconds | images/s | CPU s | peak MB | time / ours |\n|---|---|---|---|---|---|---|\n'
+printf '| task | tool | seconds | images/s | CPU s | peak MB | time / ours | CPU / ours |\n|---|---|---|---|---|---|---|---|\n'
 for t in "${tasks[@]}"; do
     for tool in ours ${peers[$t]}; do
         k="$t/$tool"
         ratio=$(echo "${wall[$k]} / ${wall[$t/ours]}" | bc -l)
+        cpuratio=$(echo "${cpu[$k]} / ${cpu[$t/ours]}" | bc -l)
         rate=$(echo "$count / ${wall[$k]}" | bc -l)
-        printf '| %s | %s | %.2f | %.1f | %.2f | %d | %.2f |\n' "$t" "$tool" "${wall[$k]}" "$rate" \
-            "${cpu[$k]}" "${mem[$k]}" "$ratio"
+        printf '| %s | %s | %.2f | %.1f | %.2f | %d | %.2f | %.2f |\n' "$t" "$tool" "${wall[$k]}" \
+            "$rate" "${cpu[$k]}" "${mem[$k]}" "$ratio" "$cpuratio"
     done
 done
-for t in png webp; do
+for t in "${tasks[@]}"; do
+    [[ $t == png || $t == webp ]] || continue
     printf '\n%s written (MB):' "$t"
     for tool in ours ${peers[$t]}; do printf ' %s: %s;' "$tool" "${bytes_written[$t/$tool]:-?}"; done
 done
+[[ " ${tasks[*]} " == *" tiff "* ]] || exit 0
 printf '\nTIFF written (tiffinfo):'
 for tool in ours ${peers[tiff]}; do printf ' %s: %s;' "$tool" "${tiffkind[tiff/$tool]:-?}"; done
 printf '\n'

@@ -101,22 +101,29 @@ bool KeepsAnimation(std::string_view bytes, std::string_view sourceExtension,
     return ResultFormat(sourceExtension, settings) == kFormatGif && IsAnimatedGif(bytes);
 }
 
-bool WriteResult(const WorkImage& image, std::string_view outputPath,
-                 std::string_view sourceExtension, bool redrawn, const ResizeSettings& settings) {
+bool ResultBytes(const WorkImage& image, std::string_view sourceExtension, bool redrawn,
+                 const ResizeSettings& settings, std::string& bytes) {
+    bytes.clear();
     if (settings.convertOn || redrawn) {
         const int format = ResultFormat(sourceExtension, settings);
-        std::string bytes;
+        if (format <= 0) return false;
         if (!image.animation.frames.empty())
             bytes = EncodeFrames(image.animation, format, settings.quality);
         else if (!image.picture.isNull())
             bytes = EncodeImage(image.picture, format, settings.quality);
-        else
+        else if (!redrawn)
             bytes = ConvertedImage(image.bytes, format, settings.quality);
-        return !bytes.empty() && WriteFileAtomic(outputPath, bytes, ReplaceMode::Replace) ==
-                                     AtomicWriteResult::Written;
+        return !bytes.empty();
     }
-    return WriteFileAtomic(outputPath, image.bytes, ReplaceMode::Replace) ==
-           AtomicWriteResult::Written;
+    bytes = image.bytes;
+    return true;
+}
+
+bool WriteResult(const WorkImage& image, std::string_view outputPath,
+                 std::string_view sourceExtension, bool redrawn, const ResizeSettings& settings) {
+    std::string bytes;
+    return ResultBytes(image, sourceExtension, redrawn, settings, bytes) &&
+           WriteFileAtomic(outputPath, bytes, ReplaceMode::Replace) == AtomicWriteResult::Written;
 }
 
 } // namespace tuji

@@ -55,11 +55,15 @@ int ResultFormat(std::string_view sourceExtension, const ResizeSettings& setting
 bool KeepsAnimation(std::string_view bytes, std::string_view sourceExtension,
                     const ResizeSettings& settings);
 
-// Writes the result under outputPath. A picture is encoded in the converted
-// or source-derived format (JPEG and WebP at the settings' quality), an
-// animated GIF that stays GIF with all its frames; plain bytes are written as
-// they are. The file is
-// moved into place only when complete, so a failure never destroys what
+// The bytes of the result file: the picture encoded in the converted or
+// source-derived format (JPEG and WebP at the settings' quality), an animated
+// GIF that stays GIF with all its frames, or the plain bytes. False (bytes
+// empty) when the picture cannot be decoded or encoded.
+bool ResultBytes(const WorkImage& image, std::string_view sourceExtension, bool redrawn,
+                 const ResizeSettings& settings, std::string& bytes);
+
+// Writes ResultBytes under outputPath. The file is moved into place only
+// when complete, so a failure never destroys what
 // stood under that name (in place, the source). True when written.
 bool WriteResult(const WorkImage& image, std::string_view outputPath,
                  std::string_view sourceExtension, bool redrawn, const ResizeSettings& settings);
