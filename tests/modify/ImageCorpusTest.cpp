@@ -78,11 +78,11 @@ TEST(ImageSamples, ScaledRunWritesDecodableOutputsOnly) {
 }
 
 TEST(ImageSamples, EveryDecodableSampleConvertsToEachFormat) {
-    for (int item = 0; item < 4; ++item) {
+    for (int item = 0; item < 6; ++item) {
         ResizeSettings resize;
         resize.convertOn = true;
         resize.targetItem = item;
-        const char* extensions[] = {"bmp", "jpg", "gif", "tiff"};
+        const char* extensions[] = {"bmp", "jpg", "gif", "tiff", "png", "webp"};
         CheckRunOver(QString(TUJI_TEST_DATA) + "/modify", resize, extensions[item]);
     }
 }
