@@ -5,7 +5,6 @@
 #include "app/ui/Shell.h"
 #include "fs/Files.h"
 #include "modify/ImageCodecs.h"
-#include "settings/ControlKinds.h"
 #include "settings/SettingsStore.h"
 #include "settings/ui/WindowControls.h"
 #include "text/Encoding.h"
@@ -331,8 +330,22 @@ TEST_F(ModifyPageTest, QualityIsOneToHundredAndDefaultsTo75) {
         Find<QLineEdit>("编辑框质量")->setText(QString::fromUtf8(c.text));
         EXPECT_EQ(page_.CurrentSettings().resize.quality, c.quality) << c.text;
     }
-    // The kind word in its name is what makes the settings store keep it.
-    EXPECT_EQ(KindOfControlName(T("编辑框质量")), ControlKind::EditBox);
+}
+
+TEST_F(ModifyPageTest, TheQualityAndTheNewFormatsSurviveARestart) {
+    SettingsStore store;
+    ASSERT_TRUE(store.Open(FromQString(dir_.filePath("settings.ini"))));
+    Find<QLineEdit>("编辑框质量")->setText("42");
+    Find<QComboBox>("组合框保存格式")->setCurrentIndex(5);
+    SaveWindowControls(store, &page_, T("修改图片"));
+    store.SelectSection(T("修改图片"));
+    EXPECT_EQ(store.ReadText(T("编辑框质量")), "42"); // kept by its kind word
+
+    ModifyPage restarted;
+    RestoreWindowControls(store, &restarted, T("修改图片"));
+    EXPECT_EQ(restarted.findChild<QLineEdit*>(QString::fromUtf8("编辑框质量"))->text(), "42");
+    EXPECT_EQ(restarted.CurrentSettings().resize.quality, 42);
+    EXPECT_EQ(restarted.CurrentSettings().resize.targetItem, 5);
 }
 
 TEST_F(ModifyPageTest, TheBackgroundPickerColoursTheTextBox) {
