@@ -21,7 +21,9 @@ struct FuzzInput {
     std::vector<std::string_view> fields;
 
     // The field, or empty text when the input has fewer.
-    std::string_view Field(size_t i) const { return i < fields.size() ? fields[i] : std::string_view(); }
+    std::string_view Field(size_t i) const {
+        return i < fields.size() ? fields[i] : std::string_view();
+    }
     bool Flag(int bit) const { return (flags >> bit) & 1; }
 };
 

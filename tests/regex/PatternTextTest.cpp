@@ -24,6 +24,8 @@ TEST(PatternText, EscapesAndWildcards) {
         {"", "", "", ""},
         // 乗 is 81 5C: its trail byte is no backslash.
         {T("乗*"), T("乗.*"), T("乗\\*"), T("乗\\*")},
+        // A lead byte standing alone must not take the added backslash as its trail.
+        {"\xAB.*", "\xAB(?:)\\..*", "\xAB(?:)\\.\\*", "\xAB(?:)\\.\\*"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(WildcardToPattern(c.in), c.wildcard) << c.in;
@@ -56,8 +58,9 @@ TEST(PatternText, WildcardPatternsMatchAsUsersExpect) {
 }
 
 TEST(PatternText, EscapedTextMatchesItselfOnly) {
-    const std::string texts[] = {"http://a.com/x?y=1&z=(2)|[3]", "a\\b.c*d+e^f$g", T("图片/猫.jpg"),
-                                 "\xE5\x9B\xBE\xE7\x89\x87.jpg"};
+    const std::string texts[] = {
+        "http://a.com/x?y=1&z=(2)|[3]", "a\\b.c*d+e^f$g",    T("图片/猫.jpg"),
+        "\xE5\x9B\xBE\xE7\x89\x87.jpg", "/\xE7\x8C\xAB.jpg", "/\xAB.jpg"};
     for (const auto& t : texts) {
         RegexObject re;
         re.SetPattern(RegexObject::EscapePattern(t));
