@@ -24,7 +24,12 @@ struct RegexObject::Inner {
     SubjectBytes reading = SubjectBytes::Detect;
 };
 
-RegexObject::RegexObject() : inner_(std::make_unique<Inner>()) {}
+RegexObject::RegexObject() : inner_(std::make_unique<Inner>()) {
+    // The engine starts with every option on; a first SetPattern("") with
+    // every option off would otherwise count as "nothing changed" and leave
+    // them on (an empty pattern then matched everywhere, though not global).
+    inner_->engine.SetOptions(false, false, false);
+}
 RegexObject::~RegexObject() = default;
 
 std::string RegexObject::WildcardToPattern(std::string_view text) {

@@ -149,6 +149,11 @@ TEST(RegexObject, SetPatternKeepsOldPatternWhenEmpty) {
     EXPECT_EQ(re.Execute("abc"), 1);
     EXPECT_TRUE(re.SetPattern("abc", false));
     EXPECT_EQ(re.Execute("abc"), 1);
+
+    // The options of a first SetPattern("") hold too, all of them off.
+    RegexObject fresh;
+    fresh.SetPattern("", false, false, false);
+    EXPECT_EQ(fresh.Execute("aaa"), 1);
 }
 
 TEST(RegexObject, RejectedPatternFailsQuietly) {
