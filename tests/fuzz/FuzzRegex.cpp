@@ -7,11 +7,13 @@
 // listings' RegexFilter instead of RegexObject, 5 the pattern is a wildcard.
 
 #include "FuzzInput.h"
+#include "regex/EngineText.h"
 #include "regex/JsDialect.h"
 #include "regex/PatternText.h"
 #include "regex/RegexFilter.h"
 #include "regex/RegexObject.h"
 
+#include <algorithm>
 #include <string>
 
 using namespace tuji;
@@ -68,12 +70,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     else
         Object(in, pattern);
 
-    // An escaped text finds itself: the re-hosting page relies on this to
-    // find a reference again.
+    // An escaped text finds itself. The pattern makers work on program text,
+    // so this holds where the subject is read as GB18030 (damaged bytes and
+    // all) and the engine reads the pattern so too, and for ASCII; a UTF-8
+    // article's text is not theirs to escape ("猫\\" walked as GB18030 hides
+    // its backslash in the character AB 5C).
     const std::string_view subject = in.Field(1);
-    if (!subject.empty() && subject.size() <= 256 && subject.find('\0') == std::string_view::npos) {
+    const SubjectBytes how = in.Flag(3) ? SubjectBytes::ProgramText : SubjectBytes::Detect;
+    const std::string escaped = EscapePattern(subject);
+    const bool ascii = std::all_of(subject.begin(), subject.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const bool readingsAgree =
+        ascii || (EngineText::ReadSubject(subject, how).GetReading() == Reading::Gb18030 &&
+                  !IsUtf8OnlyPattern(escaped));
+    if (readingsAgree && !subject.empty() && subject.size() <= 256 &&
+        subject.find('\0') == std::string_view::npos) {
         RegexObject self;
-        self.SetPattern(EscapePattern(subject), false, true, false);
+        self.SetSubjectBytes(how);
+        self.SetPattern(escaped, false, true, false);
         TUJI_FUZZ_CHECK(self.Execute(subject) == 1 && self.MatchText(1) == subject);
     }
     return 0;
