@@ -10,7 +10,9 @@
 #include "FuzzQt.h"
 #include "settings/SettingsEngine.h"
 
+#include <map>
 #include <string>
+#include <utility>
 
 using namespace tuji;
 using namespace tuji::fuzz;
@@ -28,6 +30,21 @@ bool Plain(std::string_view name) {
 
 bool OneLine(std::string_view value) {
     return value.find_first_of("\r\n") == std::string_view::npos;
+}
+
+using Pair = std::pair<std::string, std::string>;
+
+// The values of every plain section and key, as the engine reads them.
+std::map<Pair, std::string> PlainValues(SettingsEngine& engine) {
+    std::map<Pair, std::string> values;
+    for (const std::string& section : engine.SectionNames()) {
+        if (!Plain(section)) continue;
+        for (const std::string& key : engine.KeyNames(section)) {
+            if (Plain(key) && !values.count({section, key}))
+                values[{section, key}] = engine.GetValue(section, key, "\x01");
+        }
+    }
+    return values;
 }
 
 } // namespace
@@ -53,11 +70,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             engine.GetValue(a, b, c);
             break;
         case 1: {
+            const bool plain = Plain(a) && Plain(b) && OneLine(c);
+            const auto before = plain ? PlainValues(engine) : std::map<Pair, std::string>();
             const int result = engine.SetValue(a, b, c);
-            // A value set under plain names reads back as it was written.
-            if (Plain(a) && Plain(b) && OneLine(c)) {
-                TUJI_FUZZ_CHECK(result == kEditDone);
-                TUJI_FUZZ_CHECK(engine.GetValue(a, b, "\x01") == c);
+            if (!plain) break;
+            // A value set under plain names reads back as it was written, and
+            // every other plain key keeps its value.
+            TUJI_FUZZ_CHECK(result == kEditDone);
+            TUJI_FUZZ_CHECK(engine.GetValue(a, b, "\x01") == c);
+            for (const auto& [pair, value] : before) {
+                if (pair == Pair(a, b)) continue;
+                TUJI_FUZZ_CHECK(engine.GetValue(pair.first, pair.second, "\x01") == value);
             }
             break;
         }
