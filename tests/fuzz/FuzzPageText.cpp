@@ -3,6 +3,7 @@
 // the decoder falls back to.
 
 #include "FuzzInput.h"
+#include "text/Encoding.h"
 #include "web/PageText.h"
 
 #include <string>
@@ -20,6 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text = DecodePageText("", requested, &detected, &decoded, bytes);
     TUJI_FUZZ_CHECK(text == decoded);
     TUJI_FUZZ_CHECK(detected >= kEncodingProgram && detected <= kEncodingBig5Hkscs);
+    // Text ends at its first zero byte; converted text is whole GB18030.
+    TUJI_FUZZ_CHECK(text.find('\0') == std::string::npos);
+    if (detected != kEncodingProgram) TUJI_FUZZ_CHECK(TextToUtf8(text).has_value());
 
     int metaCode = -1;
     if (DetectMetaCharset(bytes, &metaCode))

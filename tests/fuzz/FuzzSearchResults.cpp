@@ -4,6 +4,7 @@
 #include "FuzzInput.h"
 #include "collect/SearchResults.h"
 #include "regex/RegexObject.h"
+#include "text/Encoding.h"
 
 #include <string>
 
@@ -28,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         TUJI_FUZZ_CHECK(cursor > before);
         TUJI_FUZZ_CHECK(size_t(hits) <= page.size());
         ItemImageAddress(hit);
-        ItemTitle(hit, titleCleaner);
+        // Titles become file names: always whole program text.
+        TUJI_FUZZ_CHECK(TextToUtf8(ItemTitle(hit, titleCleaner)).has_value());
     }
     TrimWideSpaces(page);
     return 0;
