@@ -11,6 +11,7 @@
 #include "settings/SettingsEngine.h"
 
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -66,9 +67,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int op = static_cast<unsigned char>(head[0]) % 9;
         const std::string_view a = head.substr(1), b = in.Field(i + 1), c = in.Field(i + 2);
         switch (op) {
-        case 0:
-            engine.GetValue(a, b, c);
+        case 0: {
+            const std::optional<std::string> found = engine.FindValue(a, b);
+            TUJI_FUZZ_CHECK(engine.GetValue(a, b, c) == (found ? *found : std::string(c)));
             break;
+        }
         case 1: {
             const bool plain = Plain(a) && Plain(b) && OneLine(c);
             const auto before = plain ? PlainValues(engine) : std::map<Pair, std::string>();
