@@ -1,17 +1,30 @@
-// The article scan: image tags found in any article bytes, their references
-// classified against an old domain and exclusion wildcards, and every queued
-// address prepared for the fetch and the list.
+// The article scan: the image tags of any article bytes read as a browser
+// reads them, the article's encoding, entity decoding, and the queue made
+// against an old domain and exclusion wildcards, with every queued address
+// prepared for the fetch and the list.
 //
 // Input: flags, excluded addresses \0 old domain \0 article (or reference).
 
 #include "FuzzInput.h"
-#include "rehost/ReferenceRules.h"
+#include "rehost/ArticleCharset.h"
+#include "rehost/ImageTags.h"
 #include "rehost/ScanArticle.h"
+#include "text/Encoding.h"
 
 #include <string>
 
 using namespace tuji;
 using namespace tuji::fuzz;
+
+namespace {
+
+bool PrintableAscii(std::string_view s) {
+    for (unsigned char c : s)
+        if (c <= 0x20 || c >= 0x7F) return false;
+    return true;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const FuzzInput in = SplitInput(data, size, 3);
@@ -31,16 +44,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         article = planted;
     }
 
+    const ArticleCharset charset = DetectArticleCharset(article);
+    const std::string utf8 = ArticleToUtf8(article, charset);
+    TUJI_FUZZ_CHECK(IsValidUtf8(utf8));
+    // UTF-8 articles convert back unchanged.
+    if (charset.kind == ArticleCharset::Utf8)
+        TUJI_FUZZ_CHECK(Utf8ToArticle(utf8, charset) == article);
+
+    // Every reference is found where it says, as the article writes it.
+    for (const FoundReference& found : FindImageReferences(article, charset)) {
+        TUJI_FUZZ_CHECK(found.offset <= article.size() &&
+                        article.compare(found.offset, found.asWritten.size(), found.asWritten) ==
+                            0);
+        DecodeEntities(found.asWritten, charset);
+    }
+
     const ArticleQueue queue = scanner.ScanArticle(article, in.Field(1));
     for (const QueueEntry& entry : queue.entries) {
-        // A queued reference was cut out of the article, byte for byte.
         TUJI_FUZZ_CHECK(!entry.reference.empty());
         TUJI_FUZZ_CHECK(article.find(entry.reference) != std::string_view::npos);
         TUJI_FUZZ_CHECK(!entry.downloadAddress.empty());
-        AddressForFetch(entry.downloadAddress);
-        AddressForDisplay(entry.downloadAddress);
+        // The web layer is handed printable ASCII only; the list program text.
+        TUJI_FUZZ_CHECK(PrintableAscii(entry.fetchAddress));
+        TUJI_FUZZ_CHECK(TextToUtf8(entry.shownAddress).has_value());
     }
-    for (const DroppedReference& dropped : queue.dropped)
+    for (const DroppedReference& dropped : queue.dropped) {
         TUJI_FUZZ_CHECK(article.find(dropped.reference) != std::string_view::npos);
+        TUJI_FUZZ_CHECK(TextToUtf8(dropped.shownAddress).has_value());
+    }
     return 0;
 }
