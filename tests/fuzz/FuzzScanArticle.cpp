@@ -47,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const ArticleCharset charset = DetectArticleCharset(article);
     const std::string utf8 = ArticleToUtf8(article, charset);
     TUJI_FUZZ_CHECK(IsValidUtf8(utf8));
-    // UTF-8 articles convert back unchanged.
-    if (charset.kind == ArticleCharset::Utf8)
+    // Well-formed UTF-8 articles convert back unchanged.
+    if (charset.kind == ArticleCharset::Utf8 && IsValidUtf8(article))
         TUJI_FUZZ_CHECK(Utf8ToArticle(utf8, charset) == article);
 
     // Every reference is found where it says, as the article writes it.
