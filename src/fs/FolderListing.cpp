@@ -86,4 +86,30 @@ int SearchFolderEntries(std::string_view folder, std::string_view filter,
     return int(result.size());
 }
 
+int ListFilesByWholeName(std::string_view folder, std::string_view filter,
+                         std::vector<std::string>& result, bool byPattern) {
+    EventPump pump;
+    result.clear();
+    std::vector<WildcardName> patterns;
+    for (const std::string& p : SplitText(filter, "|")) {
+        const std::string trimmed = TrimSpaces(p);
+        if (!trimmed.empty()) patterns.emplace_back(trimmed);
+    }
+    if (patterns.empty()) patterns.emplace_back("*");
+    const std::vector<std::string> names = ReadFolderNames(folder, false);
+    // The first pattern each name fits; names.size() for none.
+    std::vector<size_t> fits(names.size(), patterns.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        for (size_t k = 0; k < patterns.size() && fits[i] == patterns.size(); ++k)
+            if (patterns[k].Matches(names[i])) fits[i] = k;
+        pump.Tick();
+    }
+    const size_t rounds = byPattern ? patterns.size() : 1;
+    for (size_t k = 0; k < rounds; ++k)
+        for (size_t i = 0; i < names.size(); ++i)
+            if (fits[i] < patterns.size() && (!byPattern || fits[i] == k))
+                result.push_back(JoinPath(folder, names[i]));
+    return int(result.size());
+}
+
 } // namespace tuji

@@ -34,4 +34,13 @@ int SearchFolderEntries(std::string_view folder, std::string_view filter,
                         std::vector<std::string>& result, bool append = false,
                         bool folders = false);
 
+// The files whose whole name fits one of the "|"-separated patterns, by
+// WildcardName's rules (so "*.jpg" never takes "a.jpg.bak"), each listed
+// once however many patterns it fits: in name order, or with byPattern in
+// the order of the first pattern each fits, as SearchFolderEntries lists
+// them. Spaces around a pattern are ignored; an empty filter passes every
+// file. Returns the list's length.
+int ListFilesByWholeName(std::string_view folder, std::string_view filter,
+                         std::vector<std::string>& result, bool byPattern);
+
 } // namespace tuji

@@ -92,6 +92,28 @@ TEST_F(FolderListing, SearchWildcards) {
     EXPECT_EQ(Search("*"), List(""));
 }
 
+// The modification page's listing: whole names, each file once, in name
+// order or pattern by pattern.
+TEST_F(FolderListing, WholeNamesEachOnce) {
+    const auto Whole = [this](const std::string& filter, bool byPattern) {
+        std::vector<std::string> out;
+        const int n = ListFilesByWholeName(dir.path(), filter, out, byPattern);
+        EXPECT_EQ(n, int(out.size()));
+        return NamesOf(out);
+    };
+    for (const bool byPattern : {false, true}) {
+        EXPECT_EQ(Whole("*.jpg|*.png", byPattern), (Names{"p.jpg", "q.png"})); // not x.jpg.txt
+        EXPECT_EQ(Whole("*.htm|*.HTM", byPattern),
+                  (Names{"a.htm", "B.HTM", "c.htm", T("图片.htm")}));
+        EXPECT_EQ(Whole(" *.png | ", byPattern), Names{"q.png"});
+        EXPECT_EQ(Whole("", byPattern).size(), 13u);
+    }
+    EXPECT_EQ(Whole("*.txt|a.*", false),
+              (Names{"a.htm", "a.html", "a.txt", "ab.txt", "abc.txt", "x.jpg.txt"}));
+    EXPECT_EQ(Whole("*.txt|a.*", true),
+              (Names{"a.txt", "ab.txt", "abc.txt", "x.jpg.txt", "a.htm", "a.html"}));
+}
+
 TEST_F(FolderListing, FoldersMode) {
     EXPECT_EQ(List("*", true), (Names{".git", "sub1", "Sub2"}));
     EXPECT_EQ(List("sub", true), (Names{"sub1", "Sub2"}));
