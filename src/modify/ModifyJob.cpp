@@ -3,7 +3,7 @@
 #include "app/Paths.h"
 #include "fs/Files.h"
 #include "fs/FolderListing.h"
-#include "fs/FsoFileSystem.h"
+#include "fs/ResultPlacement.h"
 #include "modify/ImageCodecs.h"
 #include "modify/Resize.h"
 #include "modify/Watermarks.h"
@@ -11,6 +11,9 @@
 #include "text/TextOps.h"
 
 #include <QCoreApplication>
+#include <algorithm>
+#include <cmath>
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -32,11 +35,25 @@ std::string WithoutTrailingSeparator(std::string_view folder) {
     return result;
 }
 
-int ListEntries(ListingMode mode, const std::string& folder, const std::string& filter,
-                std::vector<std::string>& result, bool folders) {
-    return mode == ListingMode::WildcardSearch
-               ? SearchFolderEntries(folder, filter, result, false, folders)
-               : ListFolderEntries(folder, filter, result, false, folders);
+// Whole-name matching, each file once: the type filter names the files the
+// user means, and a backup such as "a.jpg.bak" is not one of them.
+int ListFiles(ListingMode mode, const std::string& folder, const std::string& filter,
+              std::vector<std::string>& result) {
+    ListFilesByWholeName(folder, filter, result, mode == ListingMode::WildcardSearch);
+    result.erase(std::remove_if(result.begin(), result.end(),
+                                [](const std::string& path) {
+                                    return IsTemporaryResultName(
+                                        PathFileName(path, PathForm::File));
+                                }),
+                 result.end());
+    return static_cast<int>(result.size());
+}
+
+void ListSubfolders(ListingMode mode, const std::string& folder, std::vector<std::string>& result) {
+    if (mode == ListingMode::WildcardSearch)
+        SearchFolderEntries(folder, "*", result, false, true);
+    else
+        ListFolderEntries(folder, "*", result, false, true);
 }
 
 } // namespace
@@ -44,26 +61,50 @@ int ListEntries(ListingMode mode, const std::string& folder, const std::string& 
 ModifyJob::ModifyJob(ModifyJobSettings settings, ModifyJobHooks hooks)
     : settings_(std::move(settings)), hooks_(std::move(hooks)) {}
 
-void ModifyJob::Run(std::string_view chosenFolder, ListingMode mode) {
+std::string ModifyJob::SettingsProblem(const ModifyJobSettings& settings) {
+    const float percent = settings.resize.scalePercent;
+    if (settings.resize.scaleOn && !(std::isfinite(percent) && percent > 0))
+        return T("缩放比例必须是大于 0 的数字（例如 50），请重新填写后再开始修改");
+    return {};
+}
+
+bool ModifyJob::Run(std::string_view chosenFolder, ListingMode mode) {
     SetChosenFolder(chosenFolder);
+    processed_ = 0;
+    renamed_ = 0;
+    report_.Clear();
+    walked_.clear();
+    outputFolders_.clear();
+    if (const std::string problem = SettingsProblem(settings_); !problem.empty()) {
+        Status(problem);
+        return false;
+    }
     stop_ = false;
     Caption(T("停止修改"));
-    processed_ = 0;
-    succeeded_ = 0;
     watermarkPicture_ = PrepareWatermarks(settings_.watermarks, surface_);
     ModifyFolder(chosen_, mode);
     watermarkPicture_ = QImage();
     Status(CompletionLine());
     Caption(T("开始修改"));
     if (hooks_.progress) hooks_.progress(0);
+    return true;
+}
+
+bool ModifyJob::IsOwnOutputFolder(const FileIdentity& folder) const {
+    if (outputFolders_.count(folder)) return true;
+    return SaveToNewFolder() && folder.SameFileAs(IdentityOf(SaveFolder(), true));
 }
 
 void ModifyJob::ModifyFolder(const std::string& folder, ListingMode mode) {
+    // However it is reached (a link to a parent or to itself, a bind mount),
+    // a folder is walked once; its pictures would otherwise be changed again.
+    const FileIdentity identity = IdentityOf(folder, true);
+    if (identity.valid && (IsOwnOutputFolder(identity) || !walked_.insert(identity).second)) return;
     Status(T("正在读取目录：") + folder);
     if (hooks_.progress) hooks_.progress(0);
     std::vector<std::string> files;
     const std::string filter = hooks_.typeFilter ? hooks_.typeFilter() : T("*.jpg|*.png|*.bmp");
-    const int count = ListEntries(mode, folder, filter, files, false);
+    const int count = ListFiles(mode, folder, filter, files);
     if (hooks_.progressMaximum) hooks_.progressMaximum(count);
     for (int i = 1; i <= count; ++i) {
         if (hooks_.processEvents)
@@ -78,8 +119,12 @@ void ModifyJob::ModifyFolder(const std::string& folder, ListingMode mode) {
     }
     if (stop_ || !(hooks_.includeSubfolders && hooks_.includeSubfolders())) return;
     std::vector<std::string> subfolders;
-    ListEntries(mode, folder, "*", subfolders, true);
+    ListSubfolders(mode, folder, subfolders);
     for (const std::string& subfolder : subfolders) {
+        // Folder links are not followed, as find does not follow them: a
+        // link may lead out of the chosen tree, into the output, or in a
+        // circle.
+        if (IdentityOf(subfolder, false).isLink) continue;
         ModifyFolder(subfolder, mode);
         if (stop_) break;
     }
@@ -137,32 +182,86 @@ QDateTime ModifyJob::Now() const {
     return hooks_.clock ? hooks_.clock() : QDateTime::currentDateTime();
 }
 
-void ModifyJob::ModifyFile(const std::string& path) {
+bool ModifyJob::ProduceResult(const std::string& path, std::string& resultPath,
+                              std::string& reason) {
     const WatermarkSettings& marks = settings_.watermarks;
     const ResizeSettings& resize = settings_.resize;
     const std::string sourceExtension = LowerAscii(PathExtension(path, PathForm::File));
     const bool redrawn = marks.textOn || marks.imageOn || resize.scaleOn;
+    const bool newFolder = SaveToNewFolder();
 
+    const FileIdentity source = IdentityOf(path, false);
+    // In place the result would go through the link and change a file
+    // somewhere else, perhaps outside the chosen folder.
+    if (source.isLink && !newFolder) {
+        reason = T("文件是链接，不经链接修改");
+        return false;
+    }
+    const FileIdentity target = IdentityOf(path, true);
+    if (!target.valid || !S_ISREG(target.mode)) {
+        reason = T("文件不存在或不是普通文件");
+        return false;
+    }
     WorkImage work;
-    const bool read = ReadFileBytes(path, work.bytes);
+    if (!ReadFileBytes(path, work.bytes)) {
+        reason = T("无法读取文件");
+        return false;
+    }
+    if (redrawn && !resize.convertOn && FormatBySourceExtension(sourceExtension) == 0) {
+        reason = T("无法按扩展名 .") + sourceExtension + T(" 写回这种格式");
+        return false;
+    }
     if (redrawn) {
         if (KeepsAnimation(work.bytes, sourceExtension, resize))
             work.animation = RedrawnAnimation(work.bytes);
         else
             work.picture = RedrawnPicture(work.bytes);
         work.bytes.clear();
+        if (work.picture.isNull() && work.animation.frames.empty()) {
+            reason = T("无法解码图片（文件损坏、不完整或过大）");
+            return false;
+        }
     }
-    const std::string targetExtension = TargetExtension(sourceExtension, resize);
     // A picture is re-encoded as a whole, so the byte would not survive it.
     if (resize.md5On && !redrawn) work.bytes = AppendMd5Byte(std::move(work.bytes));
+    std::string bytes;
+    if (!ResultBytes(work, sourceExtension, redrawn, resize, bytes)) {
+        reason = redrawn || !resize.convertOn ? T("无法编码为目标格式")
+                                              : T("无法解码图片（文件损坏、不完整或过大）");
+        return false;
+    }
 
+    const std::string targetExtension = TargetExtension(sourceExtension, resize);
     const std::string outputPath =
         ApplyExtension(OutputPathFor(path), sourceExtension, targetExtension);
     CreateMissingFolders(outputPath);
+    // Only the source itself is ever replaced; any other file under the
+    // output's name (the user's own logo.bmp beside logo.png, the result of
+    // another source, an earlier run's output) stays, and the result takes
+    // the next free name.
+    const PlacedResult placed = outputPath == path
+                                    ? ReplaceSourceWithResult(path, source, bytes)
+                                    : PlaceResultUnderFreeName(outputPath, bytes, target);
+    if (!placed.written) {
+        reason = placed.reason;
+        return false;
+    }
+    resultPath = placed.path;
+    if (resultPath != outputPath) ++renamed_;
+    if (newFolder) {
+        const FileIdentity folder = IdentityOf(PathFolder(resultPath, PathForm::File), true);
+        if (folder.valid) outputFolders_.insert(folder);
+    }
+    return true;
+}
+
+void ModifyJob::ModifyFile(const std::string& path) {
     ++processed_;
-    // An unreadable source is never "copied" as an empty file over itself.
-    if (read) WriteResult(work, outputPath, sourceExtension, redrawn, resize);
-    if (FsoFileSystem().FileExists(outputPath)) ++succeeded_;
+    std::string resultPath, reason;
+    if (ProduceResult(path, resultPath, reason))
+        report_.Add(ItemState::Modified, path, resultPath);
+    else
+        report_.Add(ItemState::Failed, path, reason);
     Caption(T("点击停止 （已修改 ") + NumberText(processed_) + T(" 张图片)"));
 }
 
@@ -176,8 +275,11 @@ void ModifyJob::RequestStop() {
 }
 
 std::string ModifyJob::CompletionLine() const {
-    return T("修改完成，已修改 ") + NumberText(processed_) + T(" 张图片,成功修改 ") +
-           NumberText(succeeded_) + T(" 张图片");
+    std::string line = T("修改完成，已修改 ") + NumberText(processed_) + T(" 张图片,成功修改 ") +
+                       NumberText(succeeded()) + T(" 张图片,失败 ") + NumberText(failed()) +
+                       T(" 张图片");
+    if (renamed_ > 0) line += T(",其中 ") + NumberText(renamed_) + T(" 张图片因重名另存为新文件名");
+    return line;
 }
 
 std::string ModifyJob::SaveFolder() const {

@@ -6,6 +6,8 @@
 // page is a thin view: it hands the job its settings and hooks, and shows
 // what the job reports through them.
 
+#include "app/JobReport.h"
+#include "fs/FileIdentity.h"
 #include "modify/DrawingSurface.h"
 #include "modify/ImageCodecs.h"
 #include "modify/ModifySettings.h"
@@ -14,6 +16,7 @@
 #include <QImage>
 #include <functional>
 #include <random>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -47,13 +50,23 @@ class ModifyJob {
 public:
     ModifyJob(ModifyJobSettings settings, ModifyJobHooks hooks);
 
-    // The whole job over the chosen folder: resets the counts, prepares the
-    // watermarks, walks the folder and ends with the completion line in the
-    // status and the caption "开始修改".
-    void Run(std::string_view chosenFolder, ListingMode mode);
-    // One folder's pass; calls itself for subfolders.
+    // Why these settings cannot run (scaling on without a positive
+    // percentage, which would shrink every picture to one pixel); empty when
+    // they can.
+    static std::string SettingsProblem(const ModifyJobSettings& settings);
+
+    // The whole job over the chosen folder: resets the counts and the
+    // report, prepares the watermarks, walks the folder and ends with the
+    // completion line in the status and the caption "开始修改". Settings
+    // with a problem touch nothing: the status shows the problem and Run
+    // returns false.
+    bool Run(std::string_view chosenFolder, ListingMode mode);
+    // One folder's pass; calls itself for subfolders. A folder already
+    // walked in this job (by device and inode), a folder link and the
+    // job's own output folders are passed over.
     void ModifyFolder(const std::string& folder, ListingMode mode);
-    // The per-image steps for one file of the chosen folder's tree.
+    // The per-image steps for one file of the chosen folder's tree; the
+    // outcome goes into the report.
     void ModifyFile(const std::string& path);
 
     // The button's second click: the current image is finished first.
@@ -61,11 +74,20 @@ public:
     bool stopRequested() const { return stop_; }
 
     int processed() const { return processed_; }
-    int succeeded() const { return succeeded_; }
+    // Files whose result was written.
+    int succeeded() const { return report_.Count(ItemState::Modified); }
+    int failed() const { return report_.Count(ItemState::Failed); }
+    // Results written under a numbered name because their own was taken.
+    int renamed() const { return renamed_; }
+    // Every processed file: Modified with the result's path, or Failed with
+    // the reason.
+    const JobReport& Report() const { return report_; }
+    JobReport& Report() { return report_; }
     const std::string& chosenFolder() const { return chosen_; }
     // Run sets it; tests of the output paths set it without walking anything.
     void SetChosenFolder(std::string_view folder);
-    // "修改完成，已修改 N 张图片,成功修改 M 张图片"
+    // "修改完成，已修改 N 张图片,成功修改 M 张图片,失败 K 张图片", with
+    // ",其中 R 张图片因重名另存为新文件名" when results took numbered names.
     std::string CompletionLine() const;
     // Where the results went: the chosen folder, or it + "(修改)".
     std::string SaveFolder() const;
@@ -73,6 +95,9 @@ public:
     std::string OutputPathFor(std::string_view path) const;
 
 private:
+    // The result's bytes and where they went; the reason when nothing went.
+    bool ProduceResult(const std::string& path, std::string& resultPath, std::string& reason);
+    bool IsOwnOutputFolder(const FileIdentity& folder) const;
     bool SaveToNewFolder() const;
     void Status(const std::string& line) const;
     void Caption(const std::string& caption) const;
@@ -89,7 +114,10 @@ private:
     std::string chosen_;
     bool stop_ = false;
     int processed_ = 0;
-    int succeeded_ = 0;
+    int renamed_ = 0;
+    JobReport report_;
+    std::set<FileIdentity> walked_;        // folders this job has been through
+    std::set<FileIdentity> outputFolders_; // folders holding this job's new-folder results
 };
 
 } // namespace tuji

@@ -69,12 +69,16 @@ std::string TargetExtension(std::string_view sourceExtension, const ResizeSettin
 }
 
 int FormatBySourceExtension(std::string_view ext) {
-    if (ext == "jpg" || ext == "jpeg") return kFormatJpeg;
+    if (ext == "jpg" || ext == "jpeg" || ext == "jpe" || ext == "jfif" || ext == "jif")
+        return kFormatJpeg;
     if (ext == "gif") return kFormatGif;
     if (ext == "tiff" || ext == "tif") return kFormatTiff;
     if (ext == "png") return kFormatPng;
     if (ext == "webp") return kFormatWebp;
-    return kFormatBmp;
+    if (ext == "bmp" || ext == "dib") return kFormatBmp;
+    // An icon, a cursor or a name without extension: BMP bytes under that
+    // name would be a different file than its name says.
+    return 0;
 }
 
 std::string AppendMd5Byte(std::string bytes) {

@@ -39,8 +39,9 @@ int TargetFormatNumber(int targetItem);
 // With conversion on, the chosen format's extension; otherwise the source's.
 std::string TargetExtension(std::string_view sourceExtension, const ResizeSettings& settings);
 // The format a redrawn image is written in when nothing converts it, by its
-// lower-case source extension: jpg/jpeg, gif, tif/tiff, png, webp; BMP for
-// the rest.
+// lower-case source extension: jpg/jpeg/jpe/jfif/jif, gif, tif/tiff, png,
+// webp, bmp/dib; 0 when no encoder writes what the extension names (ico,
+// cur, no extension), so the picture cannot go back under its name.
 int FormatBySourceExtension(std::string_view sourceExtension);
 
 std::string AppendMd5Byte(std::string bytes);
@@ -67,5 +68,11 @@ bool ResultBytes(const WorkImage& image, std::string_view sourceExtension, bool 
 // stood under that name (in place, the source). True when written.
 bool WriteResult(const WorkImage& image, std::string_view outputPath,
                  std::string_view sourceExtension, bool redrawn, const ResizeSettings& settings);
+
+// The bytes of the result file: the picture encoded in the converted or
+// source-derived format, or the plain bytes. False (bytes empty) when the
+// picture cannot be decoded or encoded, or its format cannot be written.
+bool ResultBytes(const WorkImage& image, std::string_view sourceExtension, bool redrawn,
+                 const ResizeSettings& settings, std::string& bytes);
 
 } // namespace tuji

@@ -1,6 +1,7 @@
 #include "fs/Files.h"
 #include "modify/ImageCodecs.h"
 #include "modify/ModifyJob.h"
+#include "modify/Resize.h"
 #include "text/Encoding.h"
 
 #include <QDir>
@@ -27,19 +28,36 @@ int CopyTree(const QString& from, const QString& target) {
     return files;
 }
 
-// Runs a scaling job with results in the parallel folder over every file of
-// the tree and checks: every file counted, a decodable output for every
-// decodable input, nothing for the rest.
+// The format the bytes are in, by their signature (kFormat*), 0 for others.
+int FormatOfBytes(const std::string& bytes) {
+    auto starts = [&bytes](const char* magic, size_t n) {
+        return bytes.compare(0, n, magic, n) == 0;
+    };
+    if (starts("BM", 2)) return kFormatBmp;
+    if (starts("\xFF\xD8\xFF", 3)) return kFormatJpeg;
+    if (starts("GIF8", 4)) return kFormatGif;
+    if (starts("II*\0", 4) || starts("MM\0*", 4)) return kFormatTiff;
+    if (starts("\x89PNG", 4)) return kFormatPng;
+    if (starts("RIFF", 4) && bytes.compare(8, 4, "WEBP") == 0) return kFormatWebp;
+    return 0;
+}
+
+// Runs a job with results in the parallel folder over every file of the tree
+// and checks the report: one outcome per file; a decodable input whose
+// format can be written gives a decodable result whose bytes are what its
+// extension says; every other input fails and leaves no file behind.
 void CheckRunOver(const QString& sourceTree, ResizeSettings resize, const char* outputExtension) {
     QTemporaryDir dir;
     const QString root = dir.filePath("images");
     const int total = CopyTree(sourceTree, root);
     ASSERT_GT(total, 0);
-    std::map<QString, bool> decodable;
+    std::map<std::string, bool> writable;
     QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        decodable[path] = !DecodeImage(ReadFileBytes(FromQString(path))).isNull();
+        const std::string extension = QFileInfo(path).suffix().toLower().toStdString();
+        writable[FromQString(path)] = !DecodeImage(ReadFileBytes(FromQString(path))).isNull() &&
+                                      (resize.convertOn || FormatBySourceExtension(extension) > 0);
     }
 
     ModifyJobSettings settings;
@@ -51,24 +69,37 @@ void CheckRunOver(const QString& sourceTree, ResizeSettings resize, const char* 
     ModifyJob job(settings, hooks);
     job.Run(FromQString(root), ListingMode::FileSystemObject);
     EXPECT_EQ(job.processed(), total);
+    ASSERT_EQ(job.Report().Total(), total);
 
     int expectedOutputs = 0;
-    const QString outputRoot = root + QString::fromUtf8("(修改)");
-    for (const auto& [path, canDecode] : decodable) {
-        QString output = outputRoot + "/" + QDir(root).relativeFilePath(path);
+    for (const ItemOutcome& outcome : job.Report().Outcomes()) {
+        const bool canWrite = writable.at(outcome.source);
+        expectedOutputs += canWrite;
+        if (!canWrite) {
+            EXPECT_EQ(outcome.state, ItemState::Failed) << outcome.source;
+            EXPECT_FALSE(outcome.detail.empty()) << outcome.source;
+            continue;
+        }
+        ASSERT_EQ(outcome.state, ItemState::Modified) << outcome.source << " " << outcome.detail;
+        const std::string bytes = ReadFileBytes(outcome.detail);
+        EXPECT_FALSE(DecodeImage(bytes).isNull()) << outcome.source;
+        const std::string extension =
+            QFileInfo(ToQString(outcome.detail)).suffix().toLower().toStdString();
         if (outputExtension) {
-            const QFileInfo info(output);
-            output = info.path() + "/" + info.completeBaseName() + "." + outputExtension;
+            EXPECT_EQ(extension, outputExtension);
         }
-        const std::string bytes = ReadFileBytes(FromQString(output));
-        if (canDecode) {
-            ++expectedOutputs;
-            EXPECT_FALSE(DecodeImage(bytes).isNull()) << path.toStdString();
-        } else {
-            EXPECT_FALSE(QFileInfo::exists(output)) << path.toStdString();
-        }
+        EXPECT_EQ(FormatOfBytes(bytes), FormatBySourceExtension(extension)) << outcome.detail;
     }
     EXPECT_EQ(job.succeeded(), expectedOutputs);
+    // Nothing but the results stands in the parallel folder.
+    int files = 0;
+    QDirIterator outputs(root + QString::fromUtf8("(修改)"), QDir::Files | QDir::Hidden,
+                         QDirIterator::Subdirectories);
+    while (outputs.hasNext()) {
+        outputs.next();
+        ++files;
+    }
+    EXPECT_EQ(files, expectedOutputs);
 }
 
 TEST(ImageSamples, ScaledRunWritesDecodableOutputsOnly) {

@@ -52,10 +52,14 @@ TEST_F(ModifyJobTest, StatusLinesThroughASubfolderAndTheCounts) {
     ModifyJob job({}, Hooks());
     job.Run(root_, ListingMode::FileSystemObject);
     const std::vector<std::string> expected = {
-        T("正在读取目录：") + root_,           "(3:1) " + root_ + "/a.jpg",
-        "(3:2) " + root_ + "/b.jpg",           "(3:3) " + root_ + "/c.jpg",
-        T("正在读取目录：") + root_ + "/2020", "(2:1) " + root_ + "/2020/d.jpg",
-        "(2:2) " + root_ + "/2020/e.jpg",      T("修改完成，已修改 5 张图片,成功修改 5 张图片"),
+        T("正在读取目录：") + root_,
+        "(3:1) " + root_ + "/a.jpg",
+        "(3:2) " + root_ + "/b.jpg",
+        "(3:3) " + root_ + "/c.jpg",
+        T("正在读取目录：") + root_ + "/2020",
+        "(2:1) " + root_ + "/2020/d.jpg",
+        "(2:2) " + root_ + "/2020/e.jpg",
+        T("修改完成，已修改 5 张图片,成功修改 5 张图片,失败 0 张图片"),
     };
     EXPECT_EQ(statuses_, expected);
     EXPECT_EQ(captions_.front(), T("停止修改"));
@@ -98,7 +102,7 @@ TEST_F(ModifyJobTest, AStopDuringTheSubfolderPassEndsAfterTheCurrentImage) {
     running = &job;
     job.Run(root_, ListingMode::FileSystemObject);
     EXPECT_EQ(job.processed(), 4);
-    EXPECT_EQ(statuses_.back(), T("修改完成，已修改 4 张图片,成功修改 4 张图片"));
+    EXPECT_EQ(statuses_.back(), T("修改完成，已修改 4 张图片,成功修改 4 张图片,失败 0 张图片"));
     EXPECT_NE(std::find(captions_.begin(), captions_.end(), T("正在停止..")), captions_.end());
     EXPECT_EQ(captions_.back(), T("开始修改"));
 }
@@ -160,7 +164,12 @@ TEST_F(ModifyJobTest, ABrokenImageLeavesItsSourceAndNoNewFile) {
     ModifyJob inPlace(settings, Hooks());
     inPlace.Run(root_, ListingMode::FileSystemObject);
     EXPECT_EQ(inPlace.processed(), 4);
-    EXPECT_EQ(inPlace.succeeded(), 4); // the source itself stands at its output path
+    // The untouched source standing at its output path is no success.
+    EXPECT_EQ(inPlace.succeeded(), 3);
+    ASSERT_EQ(inPlace.Report().Failures().size(), 1u);
+    EXPECT_EQ(inPlace.Report().Failures()[0].source, root_ + "/broken.jpg");
+    EXPECT_EQ(inPlace.Report().Failures()[0].detail, T("无法解码图片（文件损坏、不完整或过大）"));
+    EXPECT_EQ(statuses_.back(), T("修改完成，已修改 4 张图片,成功修改 3 张图片,失败 1 张图片"));
     EXPECT_EQ(ReadFileBytes(root_ + "/broken.jpg"), "\xFF\xD8\xFF garbage");
 
     newFolder_ = true;

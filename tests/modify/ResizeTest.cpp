@@ -75,10 +75,18 @@ TEST(Conversion, TargetExtensionAndNaming) {
 }
 
 TEST(Conversion, FormatBySourceExtension) {
-    const std::pair<const char*, int> table[] = {
-        {"jpg", kFormatJpeg}, {"jpeg", kFormatJpeg}, {"gif", kFormatGif},
-        {"tif", kFormatTiff}, {"tiff", kFormatTiff}, {"png", kFormatPng},
-        {"ico", kFormatBmp},  {"jpe", kFormatBmp},   {"", kFormatBmp}};
+    const std::pair<const char*, int> table[] = {{"jpg", kFormatJpeg},
+                                                 {"jpeg", kFormatJpeg},
+                                                 {"gif", kFormatGif},
+                                                 {"tif", kFormatTiff},
+                                                 {"tiff", kFormatTiff},
+                                                 {"png", kFormatPng},
+                                                 {"jpe", kFormatJpeg},
+                                                 {"jfif", kFormatJpeg},
+                                                 {"bmp", kFormatBmp},
+                                                 {"ico", 0},
+                                                 {"cur", 0},
+                                                 {"", 0}};
     for (const auto& [ext, format] : table)
         EXPECT_EQ(FormatBySourceExtension(ext), format) << ext;
 }
@@ -111,8 +119,11 @@ TEST_F(WriteResultTest, ConvertedPictureTakesTheTargetFormat) {
 TEST_F(WriteResultTest, RedrawnPictureKeepsItsSourceFormat) {
     ASSERT_TRUE(WriteResult({{}, picture_}, PathOf("c.png"), "png", true, ResizeSettings{}));
     EXPECT_EQ(ReadFileBytes(PathOf("c.png")).rfind("\x89PNG", 0), 0u);
-    ASSERT_TRUE(WriteResult({{}, picture_}, PathOf("d.ico"), "ico", true, ResizeSettings{}));
-    EXPECT_EQ(ReadFileBytes(PathOf("d.ico")).rfind("BM", 0), 0u);
+    ASSERT_TRUE(WriteResult({{}, picture_}, PathOf("d.jpe"), "jpe", true, ResizeSettings{}));
+    EXPECT_EQ(ReadFileBytes(PathOf("d.jpe")).rfind("\xFF\xD8\xFF", 0), 0u);
+    // No encoder writes icons: nothing rather than BMP bytes named ".ico".
+    EXPECT_FALSE(WriteResult({{}, picture_}, PathOf("e.ico"), "ico", true, ResizeSettings{}));
+    EXPECT_FALSE(PathExists(PathOf("e.ico")));
 }
 
 TEST_F(WriteResultTest, ConvertsUnredrawnBytes) {

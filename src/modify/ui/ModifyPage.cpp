@@ -6,6 +6,7 @@
 #include "app/ui/MessageBox.h"
 #include "app/ui/ProgressOverlay.h"
 #include "app/ui/Shell.h"
+#include "editor/ui/FailureList.h"
 #include "editor/ui/TextEditorDialog.h"
 #include "modify/DrawingSurface.h"
 #include "modify/ImageCodecs.h"
@@ -58,13 +59,15 @@ int QualityOf(const QLineEdit* box) {
 }
 
 // The leading decimal number, read as the integers are: "50 %" is 50, not 0
-// (which would shrink every image to one pixel).
+// (which would shrink every image to one pixel). A Chinese input method may
+// type full-width digits ("５０"); compatibility folding makes them ASCII.
 float PercentOf(const QLineEdit* box) {
-    const QString text = box->text().trimmed();
+    const QString text = box->text().normalized(QString::NormalizationForm_KC).trimmed();
     int end = 0;
     if (end < text.size() && (text[end] == '+' || text[end] == '-')) ++end;
     bool point = false;
-    while (end < text.size() && (text[end].isDigit() || (text[end] == '.' && !point))) {
+    while (end < text.size() &&
+           ((text[end] >= '0' && text[end] <= '9') || (text[end] == '.' && !point))) {
         point = point || text[end] == '.';
         ++end;
     }
@@ -230,6 +233,12 @@ void ModifyPage::StartOrStopModification(ListingMode mode) {
         if (job_) job_->RequestStop();
         return;
     }
+    const ModifyJobSettings settings = CurrentSettings();
+    if (const std::string problem = ModifyJob::SettingsProblem(settings); !problem.empty()) {
+        ShowMessage(problem, MessageStyle::Ok | MessageStyle::IconExclamation);
+        scale_->setFocus();
+        return;
+    }
     const std::string tag = FromQString(start_->property("tag").toString());
     const std::string folder =
         PickFolder(tag, T("选择一个存放图片的文件夹，确定后将开始批量修改图片："));
@@ -247,7 +256,7 @@ void ModifyPage::StartOrStopModification(ListingMode mode) {
     hooks.includeSubfolders = [this] { return includeSubfolders_->isChecked(); };
     hooks.saveToNewFolder = [this] { return saveToNewFolder_->isChecked(); };
     if (clock_) hooks.clock = clock_;
-    ModifyJob job(CurrentSettings(), std::move(hooks));
+    ModifyJob job(settings, std::move(hooks));
     job_ = &job;
     job.Run(folder, mode);
     job_ = nullptr;
@@ -257,6 +266,7 @@ void ModifyPage::StartOrStopModification(ListingMode mode) {
         ShowMessage(job.CompletionLine() + T("\r\n\r\n是否打开保存目录：\r\n") + saveFolder,
                     MessageStyle::YesNo | MessageStyle::IconInformation);
     if (answer == MessageButton::Yes) OpenInExplorer(saveFolder);
+    OfferFailureList(job.Report(), window());
     watermarkGroup_->setEnabled(true);
     moreGroup_->setEnabled(true);
     emit jobFinished(job.processed(), job.succeeded());

@@ -7,10 +7,12 @@
 #include "modify/ImageCodecs.h"
 #include "settings/SettingsStore.h"
 #include "settings/ui/WindowControls.h"
+#include "support/ModalDriver.h"
 #include "text/Encoding.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFont>
 #include <QGroupBox>
@@ -228,7 +230,7 @@ TEST_F(ModifyPageTest, ARunIntoTheNewFolderAndTheCompletionQuestion) {
     EXPECT_EQ(pickerTitle_, T("选择一个存放图片的文件夹，确定后将开始批量修改图片："));
     EXPECT_TRUE(PathIsFile(root_ + T("(修改)/2020/a.jpg")));
     EXPECT_TRUE(PathIsFile(root_ + T("(修改)/b.jpg")));
-    const std::string line = T("修改完成，已修改 3 张图片,成功修改 3 张图片");
+    const std::string line = T("修改完成，已修改 3 张图片,成功修改 3 张图片,失败 0 张图片");
     EXPECT_EQ(FromQString(Find<QLabel>("透明标签")->text()), line);
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_EQ(messages_[0], line + T("\r\n\r\n是否打开保存目录：\r\n") + root_ + T("(修改)"));
@@ -346,6 +348,59 @@ TEST_F(ModifyPageTest, TheQualityAndTheNewFormatsSurviveARestart) {
     EXPECT_EQ(restarted.findChild<QLineEdit*>(QString::fromUtf8("编辑框质量"))->text(), "42");
     EXPECT_EQ(restarted.CurrentSettings().resize.quality, 42);
     EXPECT_EQ(restarted.CurrentSettings().resize.targetItem, 5);
+}
+
+// A scale box that holds no positive percentage would shrink every picture
+// to one pixel: the page refuses to start and says why; the full-width
+// digits a Chinese input method types count as digits.
+TEST_F(ModifyPageTest, AScaleWithoutAPositivePercentageRefusesToStart) {
+    Find<QCheckBox>("选择框缩放尺寸")->click();
+    const std::string before = ReadFileBytes(root_ + "/a.jpg");
+    pickAnswer_ = root_;
+    for (const char* text : {"", "abc", "-50", "0", "－５０", " . "}) {
+        Find<QLineEdit>("编辑框缩放值")->setText(QString::fromUtf8(text));
+        messages_.clear();
+        Start()->click();
+        ASSERT_EQ(messages_.size(), 1u) << text;
+        EXPECT_EQ(messages_[0], T("缩放比例必须是大于 0 的数字（例如 50），请重新填写后再开始修改"))
+            << text;
+        EXPECT_TRUE(pickerStarts_.empty()) << text;
+    }
+    EXPECT_EQ(ReadFileBytes(root_ + "/a.jpg"), before);
+
+    Find<QLineEdit>("编辑框缩放值")->setText(QString::fromUtf8("５０"));
+    EXPECT_EQ(page_.CurrentSettings().resize.scalePercent, 50);
+    Find<QLineEdit>("编辑框缩放值")->setText(QString::fromUtf8("１２．５％"));
+    EXPECT_EQ(page_.CurrentSettings().resize.scalePercent, 12.5f);
+    Find<QLineEdit>("编辑框缩放值")->setText(QString::fromUtf8("５０"));
+    messageAnswer_ = MessageButton::No;
+    Start()->click();
+    EXPECT_EQ(DecodeImage(ReadFileBytes(root_ + "/a.jpg")).size(), QSize(15, 10));
+}
+
+// The completion message gives the failures, and the list of failed files
+// with the reason for each is offered.
+TEST_F(ModifyPageTest, FailuresAreCountedAndTheirListOffered) {
+    ASSERT_TRUE(WriteFileBytes(root_ + "/broken.jpg", "\xFF\xD8\xFF not a picture"));
+    Find<QCheckBox>("选择框缩放尺寸")->click();
+    pickAnswer_ = root_;
+    int finishedWith = -1;
+    QObject::connect(&page_, &ModifyPage::jobFinished,
+                     [&finishedWith](int, int succeeded) { finishedWith = succeeded; });
+    QString shown;
+    test::WhenModal([&shown](QWidget* w) {
+        auto* body = w->findChild<QPlainTextEdit*>(QString::fromUtf8("编辑框正文"));
+        if (body) shown = body->toPlainText();
+        static_cast<QDialog*>(w)->reject();
+    });
+    Start()->click();
+    ASSERT_EQ(messages_.size(), 2u);
+    EXPECT_EQ(messages_[0].rfind(T("修改完成，已修改 3 张图片,成功修改 2 张图片,失败 1 张图片"), 0),
+              0u);
+    EXPECT_EQ(messages_[1], T("共有 1 项失败，是否查看失败列表？"));
+    EXPECT_EQ(finishedWith, 2);
+    EXPECT_EQ(shown,
+              ToQString(root_ + "/broken.jpg\t" + T("无法解码图片（文件损坏、不完整或过大）")));
 }
 
 TEST_F(ModifyPageTest, TheBackgroundPickerColoursTheTextBox) {
