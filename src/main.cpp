@@ -4,9 +4,10 @@
 // the reverse order of their creation once the message loop has ended: the
 // main window (and with it every page) first, libcurl's set-up last.
 
-#include "app/ui/Fonts.h"
+#include "app/Fonts.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/QtTranslations.h"
+#include "cli/CommandLine.h"
 #include "collect/ui/KeywordPage.h"
 #include "download/ui/BatchDownloadPage.h"
 #include "editor/ui/TextEditorDialog.h"
@@ -38,6 +39,9 @@ void ConnectWindowStateSaving(tuji::MainWindow& window) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // With a command the program works without a window (cli/CommandLine.h).
+    if (tuji::IsCommandLineRun(argc, argv)) return tuji::RunCommandLine(argc, argv);
+
     // Before any thread exists, the toolkit's own included.
     tuji::CurlGlobal curl;
 

@@ -1,8 +1,8 @@
-#include "app/ui/Fonts.h"
+#include "app/Fonts.h"
 
-#include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QGuiApplication>
 
 namespace tuji {
 
@@ -35,9 +35,9 @@ QString InstallFontSubstitutions() {
         if (!installed.contains(windowsFace, Qt::CaseInsensitive))
             QFont::insertSubstitution(windowsFace, face);
     }
-    QFont base = QApplication::font();
+    QFont base = QGuiApplication::font();
     base.setFamilies({face});
-    QApplication::setFont(base);
+    QGuiApplication::setFont(base);
     return face;
 }
 
