@@ -52,7 +52,8 @@ std::string ItemLine(const ItemOutcome& outcome) {
 }
 
 ItemPrinter::ItemPrinter(bool quiet, bool live, std::FILE* out, std::FILE* err)
-    : quiet_(quiet), live_(live), out_(out), err_(err), start_(std::chrono::steady_clock::now()) {}
+    : quiet_(quiet), live_(live), outIsTerminal_(isatty(fileno(out)) == 1), out_(out), err_(err),
+      start_(std::chrono::steady_clock::now()) {}
 
 ItemPrinter::~ItemPrinter() {
     std::lock_guard lock(mutex_);
@@ -65,7 +66,7 @@ void ItemPrinter::Item(const ItemOutcome& outcome) {
     ++total_;
     if (outcome.state == ItemState::Failed) ++failed_;
     // A live line on the same terminal is cleared first, then drawn again.
-    if (live_ && lineShown_) {
+    if (live_ && lineShown_ && outIsTerminal_) {
         std::fputs("\r\033[K", err_);
         lineShown_ = false;
     }

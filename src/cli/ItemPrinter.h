@@ -45,6 +45,7 @@ private:
 
     const bool quiet_;
     const bool live_;
+    const bool outIsTerminal_;
     std::FILE* out_;
     std::FILE* err_;
     mutable std::mutex mutex_;

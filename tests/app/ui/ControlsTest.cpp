@@ -1,6 +1,6 @@
 #include "app/ui/Clipboard.h"
 #include "app/ui/ColourPicker.h"
-#include "app/ui/Fonts.h"
+#include "app/Fonts.h"
 #include "app/ui/ProgressOverlay.h"
 #include "text/Encoding.h"
 
