@@ -115,6 +115,7 @@ int RunCollect(RunContext& context) {
     if (SplitKeywords(inputs.keywordList).empty())
         return UsageFailure(context.command, "没有关键词");
 
+    if (StopWasRequested()) return kExitStopped; // before anything started
     ItemPrinter& printer = *context.printer;
     TerminalKeywordView view(inputs, choices, threadIndex, printer);
     KeywordJob job(view);

@@ -4,6 +4,7 @@
 #include "app/Paths.h"
 #include "cli/Commands.h"
 #include "cli/PageSettings.h"
+#include "cli/StopSignal.h"
 #include "settings/ProgramSettings.h"
 #include "text/Encoding.h"
 #include "web/CurlGlobal.h"
@@ -117,6 +118,8 @@ int RunCommandLine(int argc, char** argv) {
         return kExitSucceeded;
     }
 
+    // From here on Ctrl-C is a stop request, also while a list is read.
+    InstallStopHandler();
     // Before any thread exists.
     CurlGlobal curl;
     // No window, no display: the offscreen platform draws text watermarks

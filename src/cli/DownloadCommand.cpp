@@ -62,6 +62,7 @@ int RunDownload(RunContext& context) {
     if (auto mode = NamingOption(context, false)) naming = *mode;
     if (!context.usageError.empty()) return UsageFailure(context.command, context.usageError);
 
+    if (StopWasRequested()) return kExitStopped; // before anything started
     BatchDownloadJob job;
     job.SetNamingMode(naming);
     job.State().SetSlotLimitSource([threadIndex] { return SlotLimitFromIndex(threadIndex); });

@@ -171,6 +171,7 @@ int RunModify(RunContext& context) {
     if (r.scaleOn && !(r.scalePercent > 0))
         return UsageFailure(context.command, "缩放比例必须大于 0（用 --scale 指定）");
 
+    if (StopWasRequested()) return kExitStopped; // before anything started
     StartImageCodecs();
     ItemPrinter& printer = *context.printer;
     ModifyJob* running = nullptr;

@@ -78,6 +78,7 @@ int RunRehost(RunContext& context) {
         return UsageFailure(context.command,
                             "找不到文章目录：" + TextToUtf8Lenient(inputs.articleFolder));
 
+    if (StopWasRequested()) return kExitStopped; // before anything started
     ItemPrinter& printer = *context.printer;
     TerminalRehostView view(inputs, threadIndex, printer);
     RehostJob job(view);

@@ -9,7 +9,6 @@ namespace {
 volatile std::sig_atomic_t g_received = 0;
 // Lock-free, so the handler may store into it.
 std::atomic<std::atomic<int>*> g_flag{nullptr};
-struct sigaction g_previous {};
 
 void OnInterrupt(int) {
     g_received = 1;
@@ -18,28 +17,31 @@ void OnInterrupt(int) {
 
 } // namespace
 
-StopSignal::StopSignal(std::function<void()> stop, std::atomic<int>* flag)
-    : stop_(std::move(stop)) {
-    g_received = 0;
-    g_flag = flag;
+void InstallStopHandler() {
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);
-    // Blocking reads and waits resume; the jobs look at the flag themselves.
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, &g_previous);
+    // No SA_RESTART: a list being read from a terminal ends at Ctrl-C.
+    action.sa_flags = 0;
+    sigaction(SIGINT, &action, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+bool StopWasRequested() {
+    return g_received != 0;
+}
+
+StopSignal::StopSignal(std::function<void()> stop, std::atomic<int>* flag)
+    : stop_(std::move(stop)) {
+    g_flag = flag;
+    if (flag && g_received) flag->store(1);
     QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
     timer_.start(50);
 }
 
 StopSignal::~StopSignal() {
     timer_.stop();
-    sigaction(SIGINT, &g_previous, nullptr);
     g_flag = nullptr;
-}
-
-bool StopSignal::Received() const {
-    return g_received != 0;
 }
 
 void StopSignal::Poll() {

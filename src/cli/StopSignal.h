@@ -6,26 +6,31 @@
 // written), and the run then ends with status 130. Further ones change
 // nothing: killing the process mid-write is what the stop avoids.
 
-#include <QObject>
 #include <QTimer>
 #include <atomic>
 #include <functional>
 
 namespace tuji {
 
+// Installs the handler for the rest of the process; a signal that comes
+// before a job exists is kept for it. Also ignores SIGPIPE: a reader of the
+// item lines that goes away must not kill a job in the middle.
+void InstallStopHandler();
+bool StopWasRequested();
+
+// Connects the handler to one job while it exists.
 class StopSignal {
 public:
-    // Installs the handler; `stop` runs on the thread that made this object
-    // (the jobs' thread), from its event loop, once after the first signal.
-    // `flag`, when given, is set by the handler itself, so a job that is
-    // not processing events at that moment still sees the request.
+    // `stop` runs on the thread that made this object (the jobs' thread),
+    // from its event loop, once the signal has come. `flag`, when given, is
+    // set by the handler itself, so a job that is not processing events at
+    // that moment still sees the request.
     explicit StopSignal(std::function<void()> stop, std::atomic<int>* flag = nullptr);
-    // Restores the previous handler.
     ~StopSignal();
     StopSignal(const StopSignal&) = delete;
     StopSignal& operator=(const StopSignal&) = delete;
 
-    bool Received() const;
+    bool Received() const { return StopWasRequested(); }
 
 private:
     void Poll();

@@ -57,18 +57,23 @@ protected:
 TEST_F(DownloadCommandTest, StoredListFolderAndNamingWithoutADisplay) {
     std::string before;
     ReadFileBytes(settings, before);
+    // The window is open and holds the settings: the run only reads them.
+    SettingsStore window;
+    ASSERT_TRUE(window.Open(settings));
     const auto run = RunTuji({"download", "--settings", settings});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     const auto files = test::FolderFiles(QString::fromStdString(saved));
     EXPECT_EQ(files, (std::map<std::string, std::string>{{"a.png", kA}, {"b.png", kB}}));
-    const auto items = run.Items();
-    ASSERT_EQ(items.size(), 2u) << run.out;
-    for (const auto& item : items) {
-        ASSERT_EQ(item.size(), 3u);
-        EXPECT_EQ(item[0], "saved");
-    }
-    EXPECT_EQ(items[0][1], server.Url("/img/a.png"));
-    EXPECT_EQ(items[0][2], saved + "/a.png");
+    // Two threads: the lines end in any order.
+    std::map<std::string, std::vector<std::string>> items;
+    for (const auto& item : run.Items())
+        items[item.at(1)] = item;
+    EXPECT_EQ(
+        items,
+        (std::map<std::string, std::vector<std::string>>{
+            {server.Url("/img/a.png"), {"saved", server.Url("/img/a.png"), saved + "/a.png"}},
+            {server.Url("/pics/b.png"), {"saved", server.Url("/pics/b.png"), saved + "/b.png"}}}))
+        << run.out;
     // Read, never written.
     std::string after;
     ReadFileBytes(settings, after);
