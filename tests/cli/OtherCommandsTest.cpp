@@ -9,11 +9,13 @@
 #include "app/Paths.h"
 #include "app/Wait.h"
 #include "app/ui/MessageBox.h"
+#include "collect/ui/KeywordPage.h"
 #include "fs/Files.h"
 #include "modify/ImageCodecs.h"
 #include "modify/ModifyJob.h"
 #include "modify/ui/ModifyPage.h"
 #include "rehost/ui/RehostPage.h"
+#include "settings/ProgramSettings.h"
 #include "settings/ui/WindowControls.h"
 #include "support/LocalHttpServer.h"
 #include "support/TempFolder.h"
@@ -70,6 +72,45 @@ TEST(CollectCommand, KeywordsFromTheWordsIntoTheirFoldersWithTheStoredMaximum) {
     std::string list;
     ASSERT_TRUE(ReadFileBytes(T("") + out + "/" + T("外星人.txt"), list));
     EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 2);
+}
+
+TEST(CollectCommand, WritesWhatThePageWritesFromTheSameSettings) {
+    test::FakeSearchService service;
+    ASSERT_TRUE(service.Start());
+    TempFolder dir;
+    const std::string settings = dir.file("settings.ini");
+    const std::string byPage = dir.file("page");
+    test::SeedSettings(settings, "主界面", {{"搜索服务", service.BaseUrl()}});
+    test::SeedSettings(settings, "采集图片",
+                       {{"编辑框保存目录", byPage},
+                        {"编辑框最多图片数", "4"},
+                        {"单选框图片标题", T("假")},
+                        {"单选框原图片名", T("真")},
+                        {"组合框线程数", "2"}});
+    test::SeedSideFile(settings, "采集图片", "编辑框关键词列表", T("猫|外星人"));
+    TempFolder program;
+    SetProgramFolder(program.path());
+    SetWaitScale(0);
+    {
+        // The page reads the search service from the program's store.
+        ProgramSettings().Open(settings, SettingsMode::Memory);
+        SettingsStore store;
+        store.Open(settings, SettingsMode::Memory);
+        KeywordPage page;
+        RestoreWindowControls(store, &page, T("采集图片"));
+        ScopedMessageResponder answer([](const MessageRequest&) { return MessageButton::Ok; });
+        page.findChild<QPushButton*>(QString::fromUtf8("按钮开始采集"))->click();
+        ProgramSettings().Close();
+    }
+    SetWaitScale(1);
+    const auto pageFiles = test::FolderFiles(QString::fromStdString(byPage));
+    ASSERT_EQ(pageFiles.size(), 8u);
+
+    const std::string byCommand = dir.file("command");
+    const auto run = RunTuji({"collect", "--settings", settings, "-o", byCommand});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.Items().size(), 8u);
+    EXPECT_TRUE(test::FolderFiles(QString::fromStdString(byCommand)) == pageFiles);
 }
 
 class RehostCommandTest : public ::testing::Test {
