@@ -31,9 +31,11 @@ public:
     void ScrollToRow(int) override {}
     void ShowPlainMessage(const std::string& text) override { refusal_ = text; }
     bool AskPlainQuestion(const std::string& text) override {
-        // "转存完成。转存结果保存在这个目录：…" without the question after it.
-        const int end = FindText(text, "\r\n");
-        completion_ = end > 0 ? MidText(text, 1, end - 1) : text;
+        // "转存完成。…转存结果保存在这个目录：…" on one line, without the
+        // question after it.
+        const int question = FindLastText(text, "\r\n\r\n");
+        completion_ =
+            ReplaceText(question > 0 ? MidText(text, 1, question - 1) : text, "\r\n", " ");
         return false;
     }
     void OpenFolder(const std::string&) override {}
@@ -82,7 +84,13 @@ int RunRehost(RunContext& context) {
     ItemPrinter& printer = *context.printer;
     TerminalRehostView view(inputs, threadIndex, printer);
     RehostJob job(view);
-    job.Report().SetListener([&printer](const ItemOutcome& outcome) { printer.Item(outcome); });
+    // A reference's source is its article and its address, tab-separated:
+    // the line names the address (its article has a line of its own).
+    job.Report().SetListener([&printer](const ItemOutcome& outcome) {
+        const size_t tab = outcome.source.rfind('\t');
+        if (tab == std::string::npos) return printer.Item(outcome);
+        printer.Item({outcome.state, outcome.source.substr(tab + 1), outcome.detail});
+    });
     const ListingMethod method =
         context.args.Has("--wildcard-search") ? ListingMethod::Search : ListingMethod::Walk;
     StopSignal stop([&job, method] {
