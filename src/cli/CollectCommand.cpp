@@ -77,7 +77,7 @@ int RunCollect(RunContext& context) {
     }
     inputs.saveFolderText = page.saveFolderText;
     if (auto output = TextOption(context, "--output"))
-        inputs.saveFolderText = AbsoluteFolder(*output);
+        inputs.saveFolderText = AbsolutePath(*output);
     inputs.maximumText = page.maximumText;
     if (auto maximum = context.args.Value("--max")) {
         if (*maximum == "all" || *maximum == "全部") {

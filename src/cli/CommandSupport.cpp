@@ -93,7 +93,7 @@ std::optional<int> NamingOption(RunContext& context, bool withTitle) {
     return kModes[*choice];
 }
 
-std::string AbsoluteFolder(const std::string& programTextPath) {
+std::string AbsolutePath(const std::string& programTextPath) {
     if (programTextPath.empty()) return {};
     const QString absolute = QDir::cleanPath(QFileInfo(FsPath(programTextPath)).absoluteFilePath());
     return TextFromFsPath(absolute);

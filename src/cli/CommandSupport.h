@@ -51,8 +51,8 @@ std::optional<int> ThreadIndexOption(RunContext& context);
 // "--naming auto|name|path|title"; title only where the page offers it.
 std::optional<int> NamingOption(RunContext& context, bool withTitle);
 
-// The folder of an option or a word, made absolute; empty for none.
-std::string AbsoluteFolder(const std::string& programTextPath);
+// A path typed in an option or a word, made absolute; empty for none.
+std::string AbsolutePath(const std::string& programTextPath);
 
 // The status the run ends with: stopped, some failed, or all succeeded.
 int ExitStatusFor(bool stopped, int failed);

@@ -49,7 +49,7 @@ int RunDownload(RunContext& context) {
     }
     std::string folder = page.saveFolderText;
     if (auto output = TextOption(context, "--output")) {
-        folder = AbsoluteFolder(*output);
+        folder = AbsolutePath(*output);
         // The job falls back to its default folder for a box that names no
         // folder; a folder asked for on the command line is made instead.
         if (!PathIsFolder(folder) && !CreateMissingFolders(folder + "/"))

@@ -118,7 +118,7 @@ int RunModify(RunContext& context) {
     const auto& words = context.args.Words();
     if (words.size() > 1) return UsageFailure(context.command, "只能给一个图片目录");
     const std::string folder =
-        words.empty() ? page.lastFolder : AbsoluteFolder(ProgramText(words[0]));
+        words.empty() ? page.lastFolder : AbsolutePath(ProgramText(words[0]));
 
     ModifyJobSettings settings = page.settings;
     WatermarkSettings& w = settings.watermarks;
@@ -129,7 +129,7 @@ int RunModify(RunContext& context) {
     if (context.args.Has("--no-watermark-text")) w.textOn = false;
     if (auto image = TextOption(context, "--watermark-image")) {
         w.imageOn = true;
-        w.imageFile = AbsoluteFolder(*image);
+        w.imageFile = AbsolutePath(*image);
     }
     if (context.args.Has("--no-watermark-image")) w.imageOn = false;
     if (auto key = ColourOption(context, "--key-colour")) w.keyColour = *key;

@@ -66,8 +66,7 @@ int RunRehost(RunContext& context) {
     if (words.size() > 1) return UsageFailure(context.command, "只能给一个文章目录");
 
     RehostInputs inputs;
-    inputs.articleFolder =
-        words.empty() ? page.articleFolder : AbsoluteFolder(ProgramText(words[0]));
+    inputs.articleFolder = words.empty() ? page.articleFolder : AbsolutePath(ProgramText(words[0]));
     inputs.filter = TextOption(context, "--filter").value_or(page.filter);
     inputs.imageFolder = TextOption(context, "--image-folder").value_or(page.imageFolder);
     inputs.oldDomain = TextOption(context, "--old-domain").value_or(page.oldDomain);
