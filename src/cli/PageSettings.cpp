@@ -9,7 +9,6 @@
 #include "text/TextOps.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <vector>
 
 namespace tuji {
@@ -66,19 +65,20 @@ void OpenSettingsReadOnly(SettingsStore& store, const std::string& path) {
 }
 
 float LeadingPercent(std::string_view text) {
-    const std::string trimmed = TrimSpaces(text);
-    size_t end = 0;
-    if (end < trimmed.size() && (trimmed[end] == '+' || trimmed[end] == '-')) ++end;
+    // As the page reads its box: full-width digits ("５０", as a Chinese
+    // input method types them) fold to ASCII first.
+    const QString folded = ToQString(text).normalized(QString::NormalizationForm_KC).trimmed();
+    int end = 0;
+    if (end < folded.size() && (folded[end] == '+' || folded[end] == '-')) ++end;
     bool point = false;
-    while (end < trimmed.size() &&
-           ((trimmed[end] >= '0' && trimmed[end] <= '9') || (trimmed[end] == '.' && !point))) {
-        point = point || trimmed[end] == '.';
+    while (end < folded.size() &&
+           ((folded[end] >= '0' && folded[end] <= '9') || (folded[end] == '.' && !point))) {
+        point = point || folded[end] == '.';
         ++end;
     }
-    const std::string number = trimmed.substr(0, end);
-    if (number.empty() || number == "+" || number == "-") return 0.0f;
-    const float value = std::strtof(number.c_str(), nullptr);
-    return std::isfinite(value) ? value : 0.0f;
+    bool ok = false;
+    const float value = folded.left(end).toFloat(&ok);
+    return ok && std::isfinite(value) ? value : 0.0f;
 }
 
 KeywordPageValues ReadKeywordPage(SettingsStore& store) {
