@@ -205,10 +205,15 @@ int KeywordJob::RunKeyword(const std::string& keyword, const std::string& root, 
         Hit h{ItemImageAddress(hit), ItemTitle(hit, *regex_), keyword};
         if (addressOnly) {
             view_.AppendRow(kIconDone, fileLabel, h.address, h.title);
-            if (addressFile.isOpen()) {
-                std::string line = h.address + "\r\n";
-                addressFile.write(line.data(), static_cast<qint64>(line.size()));
-            }
+            // Each address is an item of its own: written into its keyword's
+            // file, or failed with the file.
+            const std::string line = h.address + "\r\n";
+            if (addressFile.isOpen() &&
+                addressFile.write(line.data(), static_cast<qint64>(line.size())) ==
+                    static_cast<qint64>(line.size()))
+                report_.Add(ItemState::Saved, h.address, TextFromFsPath(addressFile.fileName()));
+            else
+                report_.Add(ItemState::Failed, h.address, ReasonWriteFailed());
         } else {
             view_.AppendRow(kIconQueued, T("下载排队中.."), h.address, h.title);
         }

@@ -63,7 +63,9 @@ public:
 
     // Every downloaded hit's outcome over the whole job (the list only
     // shows the rows of the latest pages): saved (its file), identical (the
-    // file already there) or failed (its reason). Cleared when a job starts.
+    // file already there) or failed (its reason); in address-only mode each
+    // address, saved into its keyword's file or failed with it. Cleared
+    // when a job starts.
     JobReport& Report() { return report_; }
 
 private:

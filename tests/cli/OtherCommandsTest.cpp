@@ -72,6 +72,14 @@ TEST(CollectCommand, KeywordsFromTheWordsIntoTheirFoldersWithTheStoredMaximum) {
     std::string list;
     ASSERT_TRUE(ReadFileBytes(T("") + out + "/" + T("外星人.txt"), list));
     EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 2);
+
+    // A file of addresses that cannot be written: every address failed.
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(out + "/狗.txt")));
+    const auto unwritable = RunTuji(
+        {"collect", "--settings", settings, "-o", out, "--max", "2", "--address-only", "狗"});
+    EXPECT_EQ(unwritable.exitCode, 1) << unwritable.err;
+    ASSERT_EQ(unwritable.Items().size(), 2u);
+    EXPECT_EQ(unwritable.Items()[0][0], "failed");
 }
 
 TEST(CollectCommand, WritesWhatThePageWritesFromTheSameSettings) {
