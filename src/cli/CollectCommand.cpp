@@ -7,6 +7,7 @@
 #include "collect/SearchQuery.h"
 #include "text/Encoding.h"
 #include "text/TextOps.h"
+#include "web/RequestComponent.h"
 
 namespace tuji {
 
@@ -124,6 +125,7 @@ int RunCollect(RunContext& context) {
     StopSignal stop(
         [&job] {
             if (job.IsRunning()) job.State().stopRequested = 1;
+            RequestComponent::AbortAllTransfers(); // as when the window closes
         },
         &job.State().stopRequested);
     job.OnStartClicked();

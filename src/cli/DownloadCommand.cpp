@@ -8,6 +8,7 @@
 #include "fs/Files.h"
 #include "text/Encoding.h"
 #include "text/TextOps.h"
+#include "web/RequestComponent.h"
 
 #include <QFile>
 #include <iostream>
@@ -68,7 +69,14 @@ int RunDownload(RunContext& context) {
     job.State().SetSlotLimitSource([threadIndex] { return SlotLimitFromIndex(threadIndex); });
     ItemPrinter& printer = *context.printer;
     job.Report().SetListener([&printer](const ItemOutcome& outcome) { printer.Item(outcome); });
-    StopSignal stop([&job] { job.RequestStop(); }, &job.State().stopRequested);
+    // As when the window closes: no further line starts, and the running
+    // transfers end at once (their temporary files go with them).
+    StopSignal stop(
+        [&job] {
+            job.RequestStop();
+            RequestComponent::AbortAllTransfers();
+        },
+        &job.State().stopRequested);
 
     BatchDownloadJob::Hooks hooks;
     hooks.progress = [&printer](int n, int i, const std::string& line) {

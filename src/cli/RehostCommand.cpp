@@ -7,6 +7,7 @@
 #include "rehost/RehostJob.h"
 #include "text/Encoding.h"
 #include "text/TextOps.h"
+#include "web/RequestComponent.h"
 
 namespace tuji {
 
@@ -94,6 +95,7 @@ int RunRehost(RunContext& context) {
         context.args.Has("--wildcard-search") ? ListingMethod::Search : ListingMethod::Walk;
     StopSignal stop([&job, method] {
         if (job.Running()) job.StartOrStopRehosting(method);
+        RequestComponent::AbortAllTransfers(); // as when the window closes
     });
     job.StartOrStopRehosting(method);
     if (!view.Started()) {
