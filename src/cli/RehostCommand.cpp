@@ -40,6 +40,8 @@ public:
         return false;
     }
     void OpenFolder(const std::string&) override {}
+    // The failures are lines of their own already.
+    void OfferFailures(const JobReport&) override {}
 
     bool Started() const { return started_; }
     const std::string& Refusal() const { return refusal_; }

@@ -174,14 +174,19 @@ TEST_F(RehostCommandTest, SameResultsAsThePageAndAFailedReference) {
     std::map<std::string, std::string> states;
     for (const auto& item : run.Items())
         states[item[1]] = item[0];
-    EXPECT_EQ(states,
-              (std::map<std::string, std::string>{{server.Url("/img/one.png"), "saved"},
-                                                  {server.Url("/img/gone.jpg"), "failed"}}));
+    // A line for each reference, by its address, and one for the article.
+    EXPECT_EQ(states, (std::map<std::string, std::string>{{server.Url("/img/one.png"), "saved"},
+                                                          {server.Url("/img/gone.jpg"), "failed"},
+                                                          {byCommand + "/a.htm", "saved"}}));
 
     // Without the failing reference everything succeeds.
     const auto excluded =
         RunTuji({"rehost", "--settings", settings, "--exclude", "*gone*", "--quiet", byCommand});
     EXPECT_EQ(excluded.exitCode, 0) << excluded.err;
+    std::map<std::string, std::string> excludedStates;
+    for (const auto& item : excluded.Items())
+        excludedStates[item[1]] = item[0];
+    EXPECT_EQ(excludedStates[server.Url("/img/gone.jpg")], "excluded") << excluded.out;
 }
 
 TEST_F(RehostCommandTest, AFolderWithoutArticlesIsNoFailure) {
