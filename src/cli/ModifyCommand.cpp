@@ -158,7 +158,7 @@ int RunModify(RunContext& context) {
         r.targetItem = *item;
     }
     if (context.args.Has("--no-format")) r.convertOn = false;
-    IntegerOption(context, "--quality", 1, 100);
+    if (auto quality = IntegerOption(context, "--quality", 1, 100)) r.quality = *quality;
     if (auto md5 = SwitchOption(context, "--md5")) r.md5On = *md5;
 
     const std::string filter = TextOption(context, "--filter").value_or(page.typeFilter);

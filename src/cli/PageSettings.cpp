@@ -3,11 +3,13 @@
 #include "collect/DownloadJob.h"
 #include "collect/SavePath.h"
 #include "collect/SearchQuery.h"
+#include "modify/ImageCodecs.h"
 #include "modify/Resize.h"
 #include "settings/SettingsStore.h"
 #include "text/Encoding.h"
 #include "text/TextOps.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -79,6 +81,21 @@ float LeadingPercent(std::string_view text) {
     bool ok = false;
     const float value = folded.left(end).toFloat(&ok);
     return ok && std::isfinite(value) ? value : 0.0f;
+}
+
+int QualityFromText(std::string_view text) {
+    // As the page reads its box: the leading digits, full-width ones too.
+    const QString trimmed = ToQString(text).trimmed();
+    long long value = 0;
+    int digits = 0;
+    for (const QChar c : trimmed) {
+        const int digit = c.digitValue();
+        if (digit < 0) break;
+        value = std::min<long long>(value * 10 + digit, 1000);
+        ++digits;
+    }
+    if (digits == 0) return kDefaultQuality;
+    return static_cast<int>(std::clamp<long long>(value, 1, 100));
 }
 
 KeywordPageValues ReadKeywordPage(SettingsStore& store) {
@@ -170,6 +187,7 @@ ModifyPageValues ReadModifyPage(SettingsStore& store) {
     r.convertOn = store.ReadBool(T("选择框转换格式"), false);
     r.targetItem = ReadChoice(store, "组合框保存格式", TargetFormatCount(), 0);
     if (r.targetItem < 0) r.targetItem = 0;
+    r.quality = QualityFromText(store.ReadText(T("编辑框质量"), "75"));
     r.md5On = store.ReadBool(T("选择框改变md5"), false);
 
     v.typeFilter = store.ReadText(T("编辑框图片类型"), "*.jpg|*.png|*.bmp");

@@ -63,5 +63,8 @@ int TargetFormatCount();
 // The leading decimal number of a percentage box ("50 %" is 50), 0 when
 // there is none.
 float LeadingPercent(std::string_view text);
+// The quality box's 1 to 100 from its leading digits; no digits give the
+// default quality.
+int QualityFromText(std::string_view text);
 
 } // namespace tuji

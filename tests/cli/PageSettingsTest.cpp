@@ -127,7 +127,8 @@ TEST_F(PageSettingsTest, ModifyPage) {
     Find<QLineEdit>(&page, "编辑框宽度")->setText("640");
     Find<QLineEdit>(&page, "编辑框高度")->setText("0");
     Find<QCheckBox>(&page, "选择框转换格式")->setChecked(true);
-    Find<QComboBox>(&page, "组合框保存格式")->setCurrentIndex(3);
+    Find<QComboBox>(&page, "组合框保存格式")->setCurrentIndex(5);
+    Find<QLineEdit>(&page, "编辑框质量")->setText("90");
     Find<QCheckBox>(&page, "选择框改变md5")->setChecked(true);
     Find<QLineEdit>(&page, "编辑框图片类型")->setText("*.jpg");
     Find<QCheckBox>(&page, "选择框包含子文件夹")->setChecked(true);
@@ -166,11 +167,29 @@ TEST_F(PageSettingsTest, ModifyPage) {
     EXPECT_EQ(r.heightLimit, s.resize.heightLimit);
     EXPECT_EQ(r.convertOn, s.resize.convertOn);
     EXPECT_EQ(r.targetItem, s.resize.targetItem);
+    EXPECT_EQ(r.quality, s.resize.quality);
     EXPECT_EQ(r.md5On, s.resize.md5On);
     EXPECT_EQ(v.typeFilter, "*.jpg");
     EXPECT_TRUE(v.includeSubfolders);
     EXPECT_TRUE(v.saveToNewFolder);
     EXPECT_EQ(v.lastFolder, "/srv/photos");
+}
+
+// The number boxes hold whatever the user typed; the command line reads
+// each text as the page does.
+TEST_F(PageSettingsTest, NumberBoxesReadAsThePageReadsThem) {
+    for (const char* typed : {"", "abc", "50 %", "-20", "12.5", "250", "0", " 7x"}) {
+        SCOPED_TRACE(typed);
+        ModifyPage page;
+        Find<QLineEdit>(&page, "编辑框缩放值")->setText(QString::fromUtf8(typed));
+        Find<QLineEdit>(&page, "编辑框质量")->setText(QString::fromUtf8(typed));
+        const ResizeSettings shown = page.CurrentSettings().resize;
+        const ResizeSettings read =
+            ReadModifyPage(SaveAndReopen(&page, "修改图片")).settings.resize;
+        EXPECT_EQ(read.scalePercent, shown.scalePercent);
+        EXPECT_EQ(read.quality, shown.quality);
+        store.Close();
+    }
 }
 
 TEST_F(PageSettingsTest, AMissingFileReadsAsTheFormsOwnValues) {
