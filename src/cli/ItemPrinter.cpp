@@ -90,9 +90,12 @@ void ItemPrinter::Status(const std::string& text) {
 void ItemPrinter::Finish(const std::string& summary) {
     std::lock_guard lock(mutex_);
     if (quiet_) return;
+    const std::string line = TextToUtf8Lenient(summary);
+    // A job that shows its closing line as its last status has printed it.
+    if (!live_ && line == status_) return;
     if (live_) Draw(true);
     EndLiveLine();
-    std::fprintf(err_, "%s\n", TextToUtf8Lenient(summary).c_str());
+    std::fprintf(err_, "%s\n", line.c_str());
     std::fflush(err_);
 }
 
