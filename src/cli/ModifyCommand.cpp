@@ -168,8 +168,10 @@ int RunModify(RunContext& context) {
     if (folder.empty()) return UsageFailure(context.command, "没有指定图片目录");
     if (!PathIsFolder(folder))
         return UsageFailure(context.command, "找不到图片目录：" + TextToUtf8Lenient(folder));
-    if (r.scaleOn && !(r.scalePercent > 0))
-        return UsageFailure(context.command, "缩放比例必须大于 0（用 --scale 指定）");
+    // The job's own refusal (a scale without a positive percentage), before
+    // anything is touched.
+    if (const std::string problem = ModifyJob::SettingsProblem(settings); !problem.empty())
+        return UsageFailure(context.command, TextToUtf8Lenient(problem));
 
     if (StopWasRequested()) return kExitStopped; // before anything started
     StartImageCodecs();

@@ -178,7 +178,7 @@ TEST_F(PageSettingsTest, ModifyPage) {
 // The number boxes hold whatever the user typed; the command line reads
 // each text as the page does.
 TEST_F(PageSettingsTest, NumberBoxesReadAsThePageReadsThem) {
-    for (const char* typed : {"", "abc", "50 %", "-20", "12.5", "250", "0", " 7x"}) {
+    for (const char* typed : {"", "abc", "50 %", "５０", "-20", "12.5", "250", "0", " 7x"}) {
         SCOPED_TRACE(typed);
         ModifyPage page;
         Find<QLineEdit>(&page, "编辑框缩放值")->setText(QString::fromUtf8(typed));
