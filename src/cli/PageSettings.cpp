@@ -3,6 +3,7 @@
 #include "collect/DownloadJob.h"
 #include "collect/SavePath.h"
 #include "collect/SearchQuery.h"
+#include "modify/BoxNumbers.h"
 #include "modify/ImageCodecs.h"
 #include "modify/Resize.h"
 #include "settings/SettingsStore.h"
@@ -64,38 +65,6 @@ int TargetFormatCount() {
 
 void OpenSettingsReadOnly(SettingsStore& store, const std::string& path) {
     store.Open(path, SettingsMode::Memory);
-}
-
-float LeadingPercent(std::string_view text) {
-    // As the page reads its box: full-width digits ("５０", as a Chinese
-    // input method types them) fold to ASCII first.
-    const QString folded = ToQString(text).normalized(QString::NormalizationForm_KC).trimmed();
-    int end = 0;
-    if (end < folded.size() && (folded[end] == '+' || folded[end] == '-')) ++end;
-    bool point = false;
-    while (end < folded.size() &&
-           ((folded[end] >= '0' && folded[end] <= '9') || (folded[end] == '.' && !point))) {
-        point = point || folded[end] == '.';
-        ++end;
-    }
-    bool ok = false;
-    const float value = folded.left(end).toFloat(&ok);
-    return ok && std::isfinite(value) ? value : 0.0f;
-}
-
-int QualityFromText(std::string_view text) {
-    // As the page reads its box: the leading digits, full-width ones too.
-    const QString trimmed = ToQString(text).trimmed();
-    long long value = 0;
-    int digits = 0;
-    for (const QChar c : trimmed) {
-        const int digit = c.digitValue();
-        if (digit < 0) break;
-        value = std::min<long long>(value * 10 + digit, 1000);
-        ++digits;
-    }
-    if (digits == 0) return kDefaultQuality;
-    return static_cast<int>(std::clamp<long long>(value, 1, 100));
 }
 
 KeywordPageValues ReadKeywordPage(SettingsStore& store) {
@@ -179,7 +148,7 @@ ModifyPageValues ReadModifyPage(SettingsStore& store) {
 
     ResizeSettings& r = v.settings.resize;
     r.scaleOn = store.ReadBool(T("选择框缩放尺寸"), false);
-    r.scalePercent = LeadingPercent(store.ReadText(T("编辑框缩放值"), "50"));
+    r.scalePercent = ScalePercentFromText(store.ReadText(T("编辑框缩放值"), "50"));
     r.condition = ReadChoice(store, "组合框缩放条件", 3, kNoCheck);
     if (r.condition < 0) r.condition = kNoCheck;
     r.widthLimit = IntegerOf(store.ReadText(T("编辑框宽度"), "50"));

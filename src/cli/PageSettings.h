@@ -60,11 +60,4 @@ ModifyPageValues ReadModifyPage(SettingsStore& store);
 // The items of 组合框保存格式 this build writes (BMP, JPG, GIF, TIFF, ...).
 int TargetFormatCount();
 
-// The leading decimal number of a percentage box ("50 %" is 50), 0 when
-// there is none.
-float LeadingPercent(std::string_view text);
-// The quality box's 1 to 100 from its leading digits; no digits give the
-// default quality.
-int QualityFromText(std::string_view text);
-
 } // namespace tuji

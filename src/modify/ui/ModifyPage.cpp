@@ -8,6 +8,7 @@
 #include "app/ui/Shell.h"
 #include "editor/ui/FailureList.h"
 #include "editor/ui/TextEditorDialog.h"
+#include "modify/BoxNumbers.h"
 #include "modify/DrawingSurface.h"
 #include "modify/ImageCodecs.h"
 #include "settings/ui/WindowControls.h"
@@ -40,40 +41,6 @@ std::vector<std::string> Items(std::initializer_list<const char*> items) {
 // Integers as the form reads them: a text that is no number counts as 0.
 int IntegerOf(const QLineEdit* box) {
     return static_cast<int>(TextNumber(TrimSpaces(FromQString(box->text()))));
-}
-
-// 1 to 100 from the leading digits (full-width ones as a Chinese input method
-// types them count too); no digits give the default, others are clamped.
-int QualityOf(const QLineEdit* box) {
-    const QString text = box->text().trimmed();
-    long long value = 0;
-    int digits = 0;
-    for (const QChar c : text) {
-        const int digit = c.digitValue();
-        if (digit < 0) break;
-        value = std::min<long long>(value * 10 + digit, 1000);
-        ++digits;
-    }
-    if (digits == 0) return kDefaultQuality;
-    return static_cast<int>(std::clamp<long long>(value, 1, 100));
-}
-
-// The leading decimal number, read as the integers are: "50 %" is 50, not 0
-// (which would shrink every image to one pixel). A Chinese input method may
-// type full-width digits ("５０"); compatibility folding makes them ASCII.
-float PercentOf(const QLineEdit* box) {
-    const QString text = box->text().normalized(QString::NormalizationForm_KC).trimmed();
-    int end = 0;
-    if (end < text.size() && (text[end] == '+' || text[end] == '-')) ++end;
-    bool point = false;
-    while (end < text.size() &&
-           ((text[end] >= '0' && text[end] <= '9') || (text[end] == '.' && !point))) {
-        point = point || text[end] == '.';
-        ++end;
-    }
-    bool ok = false;
-    const float value = text.left(end).toFloat(&ok);
-    return ok && std::isfinite(value) ? value : 0.0f;
 }
 
 const char* const kInitialWatermarkText =
@@ -213,13 +180,13 @@ ModifyJobSettings ModifyPage::CurrentSettings() const {
     w.edgeDistance = IntegerOf(edgeDistance_);
     ResizeSettings& r = s.resize;
     r.scaleOn = scaleOn_->isChecked();
-    r.scalePercent = PercentOf(scale_);
+    r.scalePercent = ScalePercentFromText(FromQString(scale_->text()));
     r.condition = condition_->currentIndex() < 0 ? kNoCheck : condition_->currentIndex();
     r.widthLimit = IntegerOf(widthLimit_);
     r.heightLimit = IntegerOf(heightLimit_);
     r.convertOn = convertOn_->isChecked();
     r.targetItem = target_->currentIndex() < 0 ? 0 : target_->currentIndex();
-    r.quality = QualityOf(quality_);
+    r.quality = QualityFromText(FromQString(quality_->text()));
     r.md5On = md5On_->isChecked();
     return s;
 }
