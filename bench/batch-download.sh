@@ -13,6 +13,7 @@
 # that a download streams into its file instead of being held.
 #
 #   bench/batch-download.sh [COUNT]          (as root it installs what it needs)
+# ROUNDS sets how many rounds each tool runs (default 3; the fastest counts).
 # BUILD_DIR chooses the build folder (default: build-bench beside the sources).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -43,11 +44,35 @@ done
 cat "$work"/www/img/* >/dev/null
 
 # --- Runs --------------------------------------------------------------------------
-bench_run ours "$work/out/ours" "$ours" download "$list" "$work/out/ours" 10
-bench_run aria2c "$work/out/aria2c" aria2c -q -j10 -i "$list" -d "$work/out/aria2c" \
-    --allow-overwrite=true --auto-file-renaming=false
-bench_run curl "$work/out/curl" curl -s --parallel --parallel-max 10 -K "$curl_config"
-bench_run wget "$work/out/wget" wget -q -i "$list" -P "$work/out/wget"
+# The file system charges whoever writes first after a deletion the most (inode
+# allocation), so every tool runs ROUNDS times (default 3), the order rotating
+# from round to round, and keeps its fastest round.
+run_tool() { # TOOL NAME
+    case $1 in
+    ours) bench_run "$2" "$work/out/ours" "$ours" download "$list" "$work/out/ours" 10 ;;
+    aria2c) bench_run "$2" "$work/out/aria2c" aria2c -q -j10 -i "$list" -d "$work/out/aria2c" \
+        --allow-overwrite=true --auto-file-renaming=false ;;
+    curl) bench_run "$2" "$work/out/curl" curl -s --parallel --parallel-max 10 -K "$curl_config" ;;
+    wget) bench_run "$2" "$work/out/wget" wget -q -i "$list" -P "$work/out/wget" ;;
+    esac
+}
+tools=(ours aria2c curl wget)
+rounds=${ROUNDS:-3}
+for ((r = 0; r < rounds; r++)); do
+    for ((k = 0; k < ${#tools[@]}; k++)); do
+        t=${tools[(k + r) % ${#tools[@]}]}
+        rm -rf "${work:?}/out/$t"
+        run_tool "$t" try
+        if [[ -z ${wall[$t]:-} ]] || awk -v a="${wall[try]}" -v b="${wall[$t]}" 'BEGIN{exit !(a < b)}'; then
+            for v in wall cpu peak files bytes; do
+                declare -n column=$v
+                column[$t]=${column[try]}
+                unset -n column
+            done
+            cp "$work/try.log" "$work/$t.log"
+        fi
+    done
+done
 
 # --- Table ---------------------------------------------------------------------------
 awk -v total="$total_bytes" -v count="$count" '
