@@ -6,6 +6,7 @@
 #include "modify/BoxNumbers.h"
 #include "modify/ImageCodecs.h"
 #include "modify/Resize.h"
+#include "modify/TextStyleSettings.h"
 #include "settings/SettingsStore.h"
 #include "text/Encoding.h"
 #include "text/TextOps.h"
@@ -132,19 +133,9 @@ ModifyPageValues ReadModifyPage(SettingsStore& store) {
     w.textOn = store.ReadBool(T("选择框文字水印"), false);
     w.text = store.ReadText(T("编辑框文字内容"), T(kInitialWatermarkText));
     // The picker is restored first; the style's own key has the last word.
-    TextStyle& style = w.style;
-    style.backColour =
-        static_cast<Colour>(store.ReadNumber(T("颜色选择器文字水印背景色"), style.backColour));
-    style.backColour = static_cast<Colour>(store.ReadNumber(T("文字.背景色"), style.backColour));
-    style.textColour = static_cast<Colour>(store.ReadNumber(T("文字.字色"), style.textColour));
-    style.bold = store.ReadBool(T("文字.加粗"), style.bold);
-    style.italic = store.ReadBool(T("文字.倾斜"), style.italic);
-    style.strikeOut = store.ReadBool(T("文字.删除线"), style.strikeOut);
-    style.underline = store.ReadBool(T("文字.下划线"), style.underline);
-    style.fontName = store.ReadText(T("文字.字体名称"), style.fontName);
-    const long long shown = std::llround(style.fontSize);
-    const long long size = store.ReadNumber(T("文字.字体大小"), shown);
-    if (size != shown && size > 0 && size < 1000) style.fontSize = static_cast<double>(size);
+    w.style.backColour =
+        static_cast<Colour>(store.ReadNumber(T("颜色选择器文字水印背景色"), w.style.backColour));
+    w.style = ReadTextStyle(store, w.style);
 
     ResizeSettings& r = v.settings.resize;
     r.scaleOn = store.ReadBool(T("选择框缩放尺寸"), false);

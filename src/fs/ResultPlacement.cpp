@@ -1,6 +1,7 @@
 #include "fs/ResultPlacement.h"
 
 #include "app/Paths.h"
+#include "fs/DiskErrors.h"
 #include "text/Encoding.h"
 #include "text/TextOps.h"
 
@@ -17,27 +18,6 @@ namespace {
 constexpr char kTempPrefix[] = ".tuji-";
 constexpr char kTempSuffix[] = ".part";
 
-std::string WriteErrorText(int error) {
-    switch (error) {
-    case ENOSPC:
-        return T("磁盘空间不足");
-    case EDQUOT:
-        return T("超出磁盘配额");
-    case EACCES:
-    case EPERM:
-        return T("没有写入权限");
-    case EROFS:
-        return T("磁盘只读");
-    case EIO:
-        return T("写入磁盘出错");
-    case ENOENT:
-    case ENOTDIR:
-        return T("目标文件夹不存在或无法创建");
-    default:
-        return T("写入失败（错误 ") + std::to_string(error) + T("）");
-    }
-}
-
 QByteArray Native(std::string_view path) {
     return QFile::encodeName(FsPath(path));
 }
@@ -52,11 +32,11 @@ public:
     std::string Write(const QByteArray& folder, std::string_view bytes, const FileIdentity& like) {
         QByteArray pattern = folder + "/" + kTempPrefix + "XXXXXX" + kTempSuffix;
         const int fd = ::mkstemps(pattern.data(), static_cast<int>(sizeof kTempSuffix - 1));
-        if (fd < 0) return WriteErrorText(errno);
+        if (fd < 0) return DiskErrorText(errno);
         path_ = pattern;
         std::string reason = Fill(fd, bytes, like);
         // close reports errors of delayed writes on some file systems (NFS).
-        if (::close(fd) != 0 && reason.empty()) reason = WriteErrorText(errno);
+        if (::close(fd) != 0 && reason.empty()) reason = DiskErrorText(errno);
         return reason;
     }
     const QByteArray& path() const { return path_; }
@@ -68,15 +48,15 @@ private:
         while (done < bytes.size()) {
             const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
             if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return WriteErrorText(n < 0 ? errno : ENOSPC);
+            if (n <= 0) return DiskErrorText(n < 0 ? errno : ENOSPC);
             done += static_cast<size_t>(n);
         }
         // Only root may give a file away; anyone else keeps the file as theirs.
         if (like.valid && ::fchown(fd, like.owner, like.group) != 0) {
         }
-        if (::fchmod(fd, static_cast<mode_t>(like.mode & 07777)) != 0) return WriteErrorText(errno);
+        if (::fchmod(fd, static_cast<mode_t>(like.mode & 07777)) != 0) return DiskErrorText(errno);
         // Only bytes that reached the disk may take the source's place.
-        if (::fdatasync(fd) != 0) return WriteErrorText(errno);
+        if (::fdatasync(fd) != 0) return DiskErrorText(errno);
         return {};
     }
 
@@ -119,7 +99,7 @@ PlacedResult ReplaceSourceWithResult(std::string_view path, const FileIdentity& 
         return result;
     }
     if (::rename(temp.path().constData(), target.constData()) != 0) {
-        result.reason = WriteErrorText(errno);
+        result.reason = DiskErrorText(errno);
         return result;
     }
     temp.Release();
@@ -133,7 +113,7 @@ PlacedResult PlaceResultUnderFreeName(std::string_view path, std::string_view by
     PlacedResult result;
     const QByteArray first = Native(path);
     if (first.isEmpty()) {
-        result.reason = WriteErrorText(ENOENT);
+        result.reason = DiskErrorText(ENOENT);
         return result;
     }
     TemporaryResult temp;
@@ -144,7 +124,7 @@ PlacedResult PlaceResultUnderFreeName(std::string_view path, std::string_view by
         const int error = RenameNoReplace(temp.path().constData(), Native(candidate).constData());
         if (error == EEXIST) continue;
         if (error != 0) {
-            result.reason = WriteErrorText(error);
+            result.reason = DiskErrorText(error);
             return result;
         }
         temp.Release();

@@ -1,6 +1,7 @@
 #include "settings/SettingsDisk.h"
 
 #include "app/Paths.h"
+#include "fs/DiskErrors.h"
 #include "text/Encoding.h"
 #include "text/TextOps.h"
 
@@ -272,31 +273,9 @@ int ReplaceWholeFile(SettingsDisk& disk, const std::string& path, std::string_vi
     return 0;
 }
 
-std::string DiskErrorText(int error) {
-    switch (error) {
-    case ENOSPC:
-        return T("磁盘空间不足");
-#ifdef EDQUOT
-    case EDQUOT:
-        return T("超出磁盘配额");
-#endif
-    case EFBIG:
-        return T("文件超出允许的大小");
-    case EACCES:
-    case EPERM:
-        return T("没有写入权限");
-    case EROFS:
-        return T("磁盘是只读的");
-    case ELOOP:
-        return T("配置文件是一个链接");
-    case ENOENT:
-    case ENOTDIR:
-        return T("找不到所在的目录");
-    case EIO:
-        return T("磁盘读写出错");
-    default:
-        return T("系统错误 ") + NumberText(error);
-    }
+std::string SettingsDiskErrorText(int error) {
+    // The settings file itself is the one link the user may meet here.
+    return error == ELOOP ? T("配置文件是一个链接") : DiskErrorText(error);
 }
 
 } // namespace tuji

@@ -49,7 +49,8 @@ SettingsDisk& RealSettingsDisk();
 // program never writes through a link, nor replaces one.
 int ReplaceWholeFile(SettingsDisk& disk, const std::string& path, std::string_view bytes);
 
-// A short Chinese reason for an errno value, program text ("磁盘空间不足").
-std::string DiskErrorText(int error);
+// The reason a save failed, program text ("磁盘空间不足"); a link in the
+// settings file's place is named as such.
+std::string SettingsDiskErrorText(int error);
 
 } // namespace tuji

@@ -46,7 +46,7 @@ std::string SettingsSaveMessage(const SettingsSaveResult& result) {
     case SettingsSaveState::NotHeld:
         return T("另一个岚舟·图集工坊正在使用配置文件，本次的配置没有保存。");
     case SettingsSaveState::Failed:
-        return T("保存配置失败（") + DiskErrorText(result.error) +
+        return T("保存配置失败（") + SettingsDiskErrorText(result.error) +
                T("），配置文件保持原样，本次的改动没有保存。");
     default:
         return {};
