@@ -11,6 +11,7 @@
 // only the answer is at work) runs one keyword while a 1-ms timer measures
 // the longest gap between its ticks. Prints one line per answer.
 
+#include "StallMeter.h"
 #include "app/Wait.h"
 #include "collect/KeywordJob.h"
 #include "collect/SearchResults.h"
@@ -77,24 +78,16 @@ void Run(int argc, char** argv, const Answer& answer) {
     (void)argc;
     (void)argv;
 
-    QElapsedTimer sinceTick;
-    qint64 longest = 0;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        longest = std::max(longest, sinceTick.nsecsElapsed());
-        sinceTick.restart();
-    });
-    tick.start(1);
-    sinceTick.start();
+    bench::StallMeter stalls;
     auto start = std::chrono::steady_clock::now();
     job.OnStartClicked();
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    tick.stop();
-    std::printf("%-14s %6.2f MiB  requests %2d  hits %7lld  seconds %6.2f  longest_stall_ms %6.1f\n",
-                answer.name, answer.body.size() / 1048576.0, server.Connections(), view.listed,
-                seconds, longest / 1e6);
+    stalls.Stop();
+    std::printf(
+        "%-14s %6.2f MiB  requests %2d  hits %7lld  seconds %6.2f  longest_stall_ms %6.1f\n",
+        answer.name, answer.body.size() / 1048576.0, server.Connections(), view.listed, seconds,
+        stalls.LongestMs());
     std::fflush(stdout);
 }
 

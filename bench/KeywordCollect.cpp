@@ -17,6 +17,7 @@
 // user-interface thread while the job ran, and the peak memory.
 
 #include "BenchSupport.h"
+#include "StallMeter.h"
 #include "app/Paths.h"
 #include "app/Wait.h"
 #include "collect/KeywordJob.h"
@@ -116,23 +117,12 @@ int Collect(int argc, char** argv, const std::string& base, int keywords,
     tuji::KeywordJob job(view);
     job.SetNamingMode(tuji::kNameAuto);
 
-    // The user-interface thread's stalls: the longest gap between ticks of
-    // a 1-ms timer while the job runs.
-    QElapsedTimer sinceTick;
-    qint64 longest = 0;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        longest = std::max(longest, sinceTick.nsecsElapsed());
-        sinceTick.restart();
-    });
-    tick.start(1);
-    sinceTick.start();
+    bench::StallMeter stalls;
     auto start = std::chrono::steady_clock::now();
     job.OnStartClicked();
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    tick.stop();
+    stalls.Stop();
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -143,8 +133,8 @@ int Collect(int argc, char** argv, const std::string& base, int keywords,
     std::printf("%s\n", message.c_str());
     std::printf("listed %lld saved %lld seconds %.3f hits/s %.0f saved/s %.0f "
                 "stall_ms %.1f peak_mb %.1f\n",
-                view.listed, saved, seconds, view.listed / seconds, saved / seconds, longest / 1e6,
-                usage.ru_maxrss / 1024.0);
+                view.listed, saved, seconds, view.listed / seconds, saved / seconds,
+                stalls.LongestMs(), usage.ru_maxrss / 1024.0);
     return saved == view.listed ? 0 : 2;
 }
 
