@@ -76,16 +76,22 @@ void ErrorPageScan::Feed(std::string_view piece) {
     if (done_) return;
     size_t zero = piece.find('\0');
     std::string_view text = zero == std::string_view::npos ? piece : piece.substr(0, zero);
-    std::string window = tail_;
-    window.append(text);
-    if (ContainsText(window, "<title>", Case::Ignore)) found_ = true;
+    constexpr size_t kKeep = 6; // one byte short of "<title>"
+    // Only the seam between two pieces needs a copy; the piece itself is
+    // searched where it lies.
+    std::string seam = tail_;
+    seam.append(text.substr(0, std::min(text.size(), kKeep)));
+    if (ContainsText(seam, "<title>", Case::Ignore) || ContainsText(text, "<title>", Case::Ignore))
+        found_ = true;
     if (found_ || zero != std::string_view::npos) {
         done_ = true;
         tail_.clear();
         return;
     }
-    constexpr size_t kKeep = 6; // one byte short of "<title>"
-    tail_ = window.size() > kKeep ? window.substr(window.size() - kKeep) : window;
+    if (text.size() >= kKeep)
+        tail_.assign(text.substr(text.size() - kKeep));
+    else
+        tail_ = seam.size() > kKeep ? seam.substr(seam.size() - kKeep) : seam;
 }
 
 DownloadedImage::DownloadedImage() = default;
@@ -125,6 +131,13 @@ bool DownloadedImage::SaveAs(std::string_view path) {
     if (!file_) return false;
     QString target = FsPath(path);
     if (target.isEmpty() || !file_->flush()) return false;
+    // The name is usually taken before anyone races for it: say so while
+    // the bytes are still at hand, so the caller can compare them or try
+    // the next name.
+    if (QFileInfo(target).exists() || QFileInfo(target).isSymLink()) {
+        nameTaken_ = true;
+        return false;
+    }
     // Readable like any saved image; set on the open file, before it has
     // a name.
     file_->setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
@@ -138,6 +151,10 @@ bool DownloadedImage::SaveAs(std::string_view path) {
         file_.reset();
         return true;
     }
+    // A failed rename has closed the unnamed file, and its bytes with it:
+    // nothing more can be saved from it (an honest failure, never an empty
+    // file under another name).
+    file_.reset();
     nameTaken_ = QFileInfo::exists(target);
     return false;
 }

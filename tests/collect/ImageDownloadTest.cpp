@@ -134,6 +134,24 @@ TEST_F(ImageDownloadTest, AnEncodingSentUnaskedIsUndone) {
     EXPECT_EQ(ReadFileBytes(path), image);
 }
 
+// Two images racing for one name: the loser still compares its bytes with
+// the winner's, so an identical image is not saved a second time as "_1".
+TEST_F(ImageDownloadTest, ANameLostToAnIdenticalFileIsSeenAsTheSameImage) {
+    const std::string image = kJpeg + "same bytes";
+    LocalHttpServer server;
+    server.Serve("/a.jpg", ServedResponse::Bytes(image, "image/jpeg"));
+    ASSERT_TRUE(server.Start());
+    const std::string path = folder.file("a.jpg");
+    ASSERT_TRUE(WriteFileBytes(path, image));
+    DownloadedImage downloaded = DownloadImage(server.Url("/a.jpg"), folder.path());
+    ASSERT_TRUE(downloaded.ok());
+    EXPECT_FALSE(downloaded.SaveAs(path));
+    EXPECT_TRUE(downloaded.NameTaken());
+    EXPECT_TRUE(downloaded.SameAs(path));
+    EXPECT_EQ(SaveImageNoReplace(path, downloaded).status, SaveStatus::AlreadyThere);
+    EXPECT_EQ(Entries(folder), std::vector<std::string>{"a.jpg"});
+}
+
 long ProcessKb(const char* field) {
     std::ifstream status("/proc/self/status");
     std::string line;
