@@ -207,7 +207,9 @@ public:
                       _SH_DENYRW, _S_IREAD | _S_IWRITE) != 0)
             return errno == EACCES ? EWOULDBLOCK : errno;
 #else
-        int fd = ::open(Native(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        // Never through a link: a planted one would have us create a file
+        // wherever it points.
+        int fd = ::open(Native(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
         if (fd < 0) return errno;
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             int error = errno;

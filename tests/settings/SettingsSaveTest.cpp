@@ -563,5 +563,20 @@ TEST(SettingsSave, ALinkIsNeitherFollowedNorReplaced) {
     EXPECT_TRUE(QFileInfo(ToQString(path)).isSymLink());
 }
 
+// A link planted as the lock file would have the program create a file
+// wherever it points; the program then holds nothing and writes nothing.
+TEST(SettingsSave, ALinkPlantedAsTheLockCreatesNothing) {
+    test::TempFolder dir;
+    std::string path = dir.file("s.ini");
+    ASSERT_TRUE(WriteFileBytes(path, "[S]\r\na=1"));
+    std::string elsewhere = dir.file("planted");
+    ASSERT_TRUE(QFile::link(ToQString(elsewhere), ToQString(path + ".lock")));
+    SettingsEngine engine;
+    EXPECT_FALSE(engine.Open(path));
+    EXPECT_FALSE(PathExists(elsewhere));
+    engine.SetValue("S", "a", "2");
+    EXPECT_EQ(ReadFileBytes(path), "[S]\r\na=1");
+}
+
 } // namespace
 } // namespace tuji
