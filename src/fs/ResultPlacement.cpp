@@ -147,8 +147,9 @@ std::string NumberedName(std::string_view path, int n) {
 }
 
 bool IsTemporaryResultName(std::string_view name) {
-    return StartsWithText(name, kTempPrefix) && EndsWithText(name, kTempSuffix) &&
-           name.size() == sizeof kTempPrefix - 1 + 6 + sizeof kTempSuffix - 1;
+    // Any ".tuji-….part": the re-hosting job's own temporary names too.
+    return name.size() > sizeof kTempPrefix - 1 + sizeof kTempSuffix - 1 &&
+           StartsWithText(name, kTempPrefix) && EndsWithText(name, kTempSuffix);
 }
 
 } // namespace tuji

@@ -42,10 +42,9 @@ bool ReadAll(int fd, std::string& out) {
 bool WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         ssize_t n = write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
+        if (n < 0 && errno == EINTR) continue;
+        // A write that takes nothing would otherwise loop for ever.
+        if (n <= 0) return false;
         bytes.remove_prefix(static_cast<size_t>(n));
     }
     return true;
@@ -128,7 +127,9 @@ int ResultFolder::WriteTemporary(std::string_view bytes, std::string* tempName,
             if (errno == EEXIST) continue;
             break;
         }
-        bool ok = WriteAll(fd, bytes);
+        // On the disk before the rename: a rewritten article replaces the
+        // previous run's result, which a crash must not leave empty.
+        bool ok = WriteAll(fd, bytes) && fdatasync(fd) == 0;
         ok = close(fd) == 0 && ok;
         if (ok) return 0;
         unlinkat(fd_, tempName->c_str(), 0);
