@@ -331,7 +331,9 @@ bool ConvertImageBytes(std::string_view inputBytes, int format, std::string_view
     const std::string out = EncodeImage(DecodeImage(inputBytes), format);
     if (out.empty()) return false;
     const std::string target = TrimSpaces(outputPath);
-    if (!target.empty()) WriteFileAtomic(target, out, ReplaceMode::Replace);
+    if (!target.empty() &&
+        WriteFileAtomic(target, out, ReplaceMode::Replace) != AtomicWriteResult::Written)
+        return false;
     if (result) *result = out;
     return true;
 }

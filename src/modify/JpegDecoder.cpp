@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 // jpeglib.h needs size_t and FILE declared before it.
 #include <jerror.h>
@@ -202,6 +203,18 @@ bool HasEndMarker(std::string_view bytes) {
            bytes.find("\xFF\xD9", scan + 2) != std::string_view::npos;
 }
 
+// A file that lacks only its end marker gets one in `storage`; one cut inside
+// its data then still ends early and is refused. Entropy-coded data never
+// ends in a lone 0xFF: such a file was cut, and gives nothing.
+std::optional<std::string_view> CompletedJpeg(std::string_view bytes, std::string& storage) {
+    if (HasEndMarker(bytes)) return bytes;
+    if (bytes.empty() || static_cast<unsigned char>(bytes.back()) == 0xFF) return std::nullopt;
+    storage.reserve(bytes.size() + 2);
+    storage.append(bytes);
+    storage.append("\xFF\xD9");
+    return std::string_view(storage);
+}
+
 const unsigned char* Data(std::string_view bytes) {
     return reinterpret_cast<const unsigned char*>(bytes.data());
 }
@@ -245,17 +258,10 @@ QImage ApplyOrientation(const QImage& image, int orientation) {
 }
 
 QImage DecodeJpeg(std::string_view bytes, QSize atLeast, qint64 limitBytes) {
-    // A file that lacks only its end marker gets one; one cut inside its data
-    // then still ends early and is refused.
     std::string completed;
-    if (!HasEndMarker(bytes)) {
-        // Entropy-coded data never ends in a lone 0xFF: such a file was cut.
-        if (static_cast<unsigned char>(bytes.back()) == 0xFF) return {};
-        completed.reserve(bytes.size() + 2);
-        completed.append(bytes);
-        completed.append("\xFF\xD9");
-        bytes = completed;
-    }
+    const std::optional<std::string_view> whole = CompletedJpeg(bytes, completed);
+    if (!whole) return {};
+    bytes = *whole;
     const JpegHeader header = ReadJpegHeader(bytes);
     if (!header.valid) return {};
     int scale = 8;
@@ -299,13 +305,9 @@ QImage DecodeJpeg(std::string_view bytes, QSize atLeast, qint64 limitBytes) {
 
 bool DecodeJpegYuv420(std::string_view bytes, qint64 limitBytes, Yuv420Planes* planes) {
     std::string completed;
-    if (!HasEndMarker(bytes)) {
-        if (bytes.empty() || static_cast<unsigned char>(bytes.back()) == 0xFF) return false;
-        completed.reserve(bytes.size() + 2);
-        completed.append(bytes);
-        completed.append("\xFF\xD9");
-        bytes = completed;
-    }
+    const std::optional<std::string_view> whole = CompletedJpeg(bytes, completed);
+    if (!whole) return false;
+    bytes = *whole;
     Decompression d;
     if (!StartDecompression(d, Data(bytes), bytes.size(), 0)) return false;
     const jpeg_decompress_struct& info = d.info;

@@ -59,7 +59,8 @@ bool KeepsAnimation(std::string_view bytes, std::string_view sourceExtension,
 // The bytes of the result file: the picture encoded in the converted or
 // source-derived format (JPEG and WebP at the settings' quality), an animated
 // GIF that stays GIF with all its frames, or the plain bytes. False (bytes
-// empty) when the picture cannot be decoded or encoded.
+// empty) when the picture cannot be decoded or encoded, or its format cannot
+// be written.
 bool ResultBytes(const WorkImage& image, std::string_view sourceExtension, bool redrawn,
                  const ResizeSettings& settings, std::string& bytes);
 
@@ -68,11 +69,5 @@ bool ResultBytes(const WorkImage& image, std::string_view sourceExtension, bool 
 // stood under that name (in place, the source). True when written.
 bool WriteResult(const WorkImage& image, std::string_view outputPath,
                  std::string_view sourceExtension, bool redrawn, const ResizeSettings& settings);
-
-// The bytes of the result file: the picture encoded in the converted or
-// source-derived format, or the plain bytes. False (bytes empty) when the
-// picture cannot be decoded or encoded, or its format cannot be written.
-bool ResultBytes(const WorkImage& image, std::string_view sourceExtension, bool redrawn,
-                 const ResizeSettings& settings, std::string& bytes);
 
 } // namespace tuji

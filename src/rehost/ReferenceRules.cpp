@@ -140,12 +140,4 @@ std::string AddressForDisplay(std::string_view downloadAddress, const ArticleCha
     return ArticleToUtf8(downloadAddress, charset);
 }
 
-std::string AddressForFetch(std::string_view downloadAddress) {
-    return AddressForFetch(downloadAddress, DetectArticleCharset(downloadAddress));
-}
-
-std::string AddressForDisplay(std::string_view downloadAddress) {
-    return AddressForDisplay(downloadAddress, DetectArticleCharset(downloadAddress));
-}
-
 } // namespace tuji

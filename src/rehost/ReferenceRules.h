@@ -47,11 +47,8 @@ std::optional<std::string> DownloadAddress(std::string_view trimmed, std::string
 // a browser sends a path; a UTF-8 article's and any other article's are
 // encoded as their own bytes (a Latin-1 "é" is sent as %E9).
 std::string AddressForFetch(std::string_view downloadAddress, const ArticleCharset& charset);
-// An address on its own, its encoding judged from its own bytes.
-std::string AddressForFetch(std::string_view downloadAddress);
 
 // The address as shown in the queue and the failure list (UTF-8).
 std::string AddressForDisplay(std::string_view downloadAddress, const ArticleCharset& charset);
-std::string AddressForDisplay(std::string_view downloadAddress);
 
 } // namespace tuji

@@ -34,8 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::optional<std::string> address = DownloadAddress(trimmed, in.Field(0));
     const std::string_view any = address ? std::string_view(*address) : in.Field(1);
 
-    CheckFetchForm(AddressForFetch(any));
-    TUJI_FUZZ_CHECK(IsValidUtf8(AddressForDisplay(any)));
+    // An address judged by its own bytes, as a page without a charset gives it.
+    const ArticleCharset own = DetectArticleCharset(any);
+    CheckFetchForm(AddressForFetch(any, own));
+    TUJI_FUZZ_CHECK(IsValidUtf8(AddressForDisplay(any, own)));
 
     // The reference's own bytes stand for the article it came from.
     const ArticleCharset charset = DetectArticleCharset(in.Field(1));
