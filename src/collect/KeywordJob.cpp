@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <climits>
 
 namespace tuji {
@@ -132,7 +133,6 @@ void KeywordJob::Run() {
     state_.BeginJob(root);
     report_.Clear();
     totalSaved_ = 0;
-    long long totalListed = 0;
     CreateMissingFolders(root);
     int maximum = ParseMaximum(inputs.maximumText);
     searchService_ =
@@ -147,8 +147,7 @@ void KeywordJob::Run() {
 
     for (size_t k = 0; k < keywords.size() && !state_.stopRequested; ++k) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
-        int taken = RunKeyword(keywords[k], root, maximum, inputs.addressOnly);
-        totalListed += taken;
+        RunKeyword(keywords[k], root, maximum, inputs.addressOnly);
         if (k + 1 < keywords.size() && inputs.addressOnly)
             WaitWithEvents(4000, &state_.stopRequested);
     }
@@ -156,7 +155,8 @@ void KeywordJob::Run() {
     state_.WaitForAllWorkers();
     totalSaved_ += state_.savedFiles.exchange(0);
     view_.SetAddressOnlyBoxEnabled(true);
-    long long count = inputs.addressOnly ? totalListed : totalSaved_;
+    // Address-only: the addresses that reached their files, not every hit.
+    long long count = inputs.addressOnly ? report_.Count(ItemState::Saved) : totalSaved_;
     // A job cut short by the closing window ends without a word.
     if (!RequestComponent::TransfersAborted()) {
         view_.ShowCompletion(KeywordSummary(static_cast<int>(keywords.size()), inputs.addressOnly,
@@ -180,7 +180,11 @@ int KeywordJob::RunKeyword(const std::string& keyword, const std::string& root, 
     QFile addressFile;
     if (addressOnly) {
         addressFile.setFileName(FsPath(root + FitFileName(SafePathSegment(keyword) + ".txt")));
-        if (!addressFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) addressFile.close();
+        // Never through a link; unbuffered, so a line the disk refuses fails
+        // at its own write instead of passing as written.
+        if (QFileInfo(addressFile.fileName()).isSymLink() ||
+            !addressFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+            addressFile.close();
     }
     // Workers may be adding to the count at this moment.
     totalSaved_ += state_.savedFiles.exchange(0);
@@ -204,13 +208,14 @@ int KeywordJob::RunKeyword(const std::string& keyword, const std::string& root, 
     steps.takeHit = [&](const std::string& hit) {
         Hit h{ItemImageAddress(hit), ItemTitle(hit, *regex_), keyword};
         if (addressOnly) {
-            view_.AppendRow(kIconDone, fileLabel, h.address, h.title);
             // Each address is an item of its own: written into its keyword's
             // file, or failed with the file.
             const std::string line = h.address + "\r\n";
-            if (addressFile.isOpen() &&
-                addressFile.write(line.data(), static_cast<qint64>(line.size())) ==
-                    static_cast<qint64>(line.size()))
+            const bool written = addressFile.isOpen() &&
+                                 addressFile.write(line.data(), static_cast<qint64>(line.size())) ==
+                                     static_cast<qint64>(line.size());
+            view_.AppendRow(written ? kIconDone : kIconFailed, fileLabel, h.address, h.title);
+            if (written)
                 report_.Add(ItemState::Saved, h.address, TextFromFsPath(addressFile.fileName()));
             else
                 report_.Add(ItemState::Failed, h.address, ReasonWriteFailed());

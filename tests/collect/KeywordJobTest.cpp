@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QTimer>
 #include <chrono>
 #include <gtest/gtest.h>
@@ -173,6 +174,21 @@ TEST_F(KeywordJobTest, AddressOnlyWritesOneFilePerKeyword) {
     EXPECT_NE(std::find(view.captions.begin(), view.captions.end(),
                         T("停止采集 (b 已保存 62 张图片地址)")),
               view.captions.end());
+}
+
+// A keyword file planted as a link is never written through; its addresses
+// fail, and the count says only what reached a file.
+TEST_F(KeywordJobTest, AddressOnlyNeverWritesThroughALinkAndCountsOnlyWrittenAddresses) {
+    const std::string outside = tmp.file("outside.txt");
+    ASSERT_TRUE(WriteFileBytes(outside, "theirs"));
+    ASSERT_TRUE(QFile::link(FsPath(outside), FsPath(tmp.file("a.txt"))));
+    view.inputs.keywordList = "a|b";
+    view.inputs.addressOnly = true;
+    job.OnStartClicked();
+    EXPECT_EQ(Message(), T("处理完成，共 2 个关键词，成功保存 62 张图片地址"));
+    EXPECT_EQ(ReadFileBytes(outside), "theirs");
+    EXPECT_EQ(job.Report().Count(ItemState::Failed), 62);
+    EXPECT_EQ(SplitText(ReadFileBytes(tmp.file("b.txt")), "\r\n").size(), 62u);
 }
 
 TEST_F(KeywordJobTest, MaximumListsExactlyThatManyHitsPerKeyword) {
