@@ -12,9 +12,16 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <thread>
+
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace tuji {
 
@@ -131,13 +138,6 @@ bool DownloadedImage::SaveAs(std::string_view path) {
     if (!file_) return false;
     QString target = FsPath(path);
     if (target.isEmpty() || !file_->flush()) return false;
-    // The name is usually taken before anyone races for it: say so while
-    // the bytes are still at hand, so the caller can compare them or try
-    // the next name.
-    if (QFileInfo(target).exists() || QFileInfo(target).isSymLink()) {
-        nameTaken_ = true;
-        return false;
-    }
     // Readable like any saved image; set on the open file, before it has
     // a name.
     file_->setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
@@ -145,16 +145,30 @@ bool DownloadedImage::SaveAs(std::string_view path) {
     // A rename that never replaces (linkat of the unnamed file, or
     // renameat2 with RENAME_NOREPLACE), so two workers racing for one name
     // cannot both win.
+#ifdef Q_OS_LINUX
+    // The unnamed file gets its name by a link that never replaces; unlike
+    // QTemporaryFile::rename it keeps the file open when another worker won
+    // the name, so the loser can still compare its bytes with the winner's.
+    char self[64];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", file_->handle());
+    if (::linkat(AT_FDCWD, self, AT_FDCWD, QFile::encodeName(target).constData(),
+                 AT_SYMLINK_FOLLOW) == 0) {
+        file_.reset();
+        return true;
+    }
+    if (errno != EEXIST && errno != ENOENT && errno != EXDEV && errno != EPERM)
+        return false; // no space, no permission: nameTaken_ stays false
+    if (errno == EEXIST) {
+        nameTaken_ = true;
+        return false;
+    }
+#endif
     if (file_->rename(target)) {
         file_->setAutoRemove(false);
         file_->close();
         file_.reset();
         return true;
     }
-    // A failed rename has closed the unnamed file, and its bytes with it:
-    // nothing more can be saved from it (an honest failure, never an empty
-    // file under another name).
-    file_.reset();
     nameTaken_ = QFileInfo::exists(target);
     return false;
 }
